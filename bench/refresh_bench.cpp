@@ -9,6 +9,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,7 +19,6 @@
 #include "app/main_window.h"
 #include "feed/record.h"
 #include "scripted_server.h"
-#include "test_server_base.h"
 #include "win/window.h"
 
 namespace ts = testing_support;
@@ -96,14 +96,30 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms, std::int64_t& longes
     }
 }
 
+// When the steps of the latest refresh ended, in QueryPerformanceCounter ticks.
+class Timings final : public RefreshProbe {
+public:
+    void FetchEnded() override { fetchEnd_ = Now(); }
+    void RowsBuilt() override { rowsBuilt_ = Now(); }
+    void RowsShown() override { ++shown_; }  // window thread
+
+    std::int64_t FetchEnd() const { return fetchEnd_; }
+    std::int64_t RowsBuiltAt() const { return rowsBuilt_; }
+    int Shown() const { return shown_; }
+
+private:
+    std::atomic<std::int64_t> fetchEnd_{0};
+    std::atomic<std::int64_t> rowsBuilt_{0};
+    int shown_ = 0;
+};
+
 }  // namespace
 
 int wmain() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
-    MainWindow window;
-    if (!window.Create(GetModuleHandleW(nullptr))) return 1;
-    KillTimer(window.Handle(), MainWindow::RefreshTimerId);  // the benchmark drives the ticks
+    Timings timings;
+    DetailState state;
     constexpr int Repeats = 3;
 
     std::printf("%8s %9s | %12s %12s %12s | %10s %10s %8s\n", "records", "feed MB", "worker ms",
@@ -112,18 +128,20 @@ int wmain() {
         std::string feed = MakeFeed(count);
         const double feedMb = Mb(feed.size());
         ts::ScriptedServer server({ts::Http(200, std::move(feed))});
-        SetServerBaseForTest(server.Url(""));
+        MainWindow window(Services{Endpoints{server.Url("")}, {}, &timings}, state);
+        if (!window.Create(GetModuleHandleW(nullptr))) return 1;
+        KillTimer(window.Handle(), MainWindow::RefreshTimerId);  // the benchmark drives the ticks
         double worker = 0, held = 0, shown = 0;
         SIZE_T before = Memory().WorkingSetSize, peak = 0;
         for (int r = 0; r < Repeats; ++r) {
-            const RefreshTimes old = window.Refresh().LastTimes();
+            const int shownBefore = timings.Shown();
             std::int64_t longest = 0;
             SendMessageW(window.Handle(), WM_TIMER, MainWindow::RefreshTimerId, 0);
             // Shown: the rows are in and the list has painted them (no region left to paint).
             std::int64_t painted = 0;
             const HWND list = window.List().Handle();
             auto shownAndPainted = [&] {
-                if (window.Refresh().LastTimes().shown == old.shown) return false;
+                if (timings.Shown() == shownBefore) return false;
                 if (GetUpdateRect(list, nullptr, FALSE)) return false;
                 painted = Now();
                 return true;
@@ -132,15 +150,14 @@ int wmain() {
                 std::printf("%d records: no rows after 120 s\n", count);
                 return 1;
             }
-            const RefreshTimes t = window.Refresh().LastTimes();
             if (window.List().RowCount() != count) {
                 std::printf("%d records: %d rows shown\n", count, window.List().RowCount());
                 return 1;
             }
             // The worst of the repeats: what a user would notice.
-            worker = std::max(worker, TicksToMs(t.rowsBuilt - t.fetchEnd));
+            worker = std::max(worker, TicksToMs(timings.RowsBuiltAt() - timings.FetchEnd()));
             held = std::max(held, TicksToMs(longest));
-            shown = std::max(shown, TicksToMs(painted - t.fetchEnd));
+            shown = std::max(shown, TicksToMs(painted - timings.FetchEnd()));
             peak = Memory().PeakWorkingSetSize;
         }
         // The server's copy of the feed is in "before"; growth is what the refresh added.

@@ -255,7 +255,7 @@ FeedRow Row(std::string_view record) {
     FeedRow row;
     for (std::size_t c = 0; c < ListColumnKeys.size(); ++c)
         row[c] = TrimBoth(Extract(record, ListColumnKeys[c], "=", 0, false));
-    row[FeedRowCells - 1] = Text(record);
+    row[RecordColumn] = Text(record);
     return row;
 }
 

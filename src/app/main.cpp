@@ -1,8 +1,10 @@
 // The program entry. It reads no command line.
 #include <windows.h>
 
+#include "app/build_endpoints.h"
 #include "app/program.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-    return RunProgram(instance, showCommand);
+    static DetailState state;
+    return RunProgram(instance, showCommand, Services{BuildTimeEndpoints(), {}, nullptr}, state);
 }

@@ -2,20 +2,31 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
+#include "calc/calculator.h"
+#include "detail/bookmaker_navigation.h"
+#include "detail/detail_panel.h"
+#include "help/help_menu.h"
+#include "net/fetch_text.h"
 #include "win/dpi.h"
 #include "win/gbk.h"
 #include "win/handles.h"
-#include "win/messages.h"
 #include "win/window_text.h"
 
 using namespace main_window;
 
 namespace {
 
-constexpr const wchar_t* ClassName = L"CorvantaMainWindow";
-constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD ExStyle = WS_EX_TOPMOST | WS_EX_APPWINDOW;
-constexpr int ProgramIcon = 1;
+constexpr win::TopLevelFrame Frame{
+    .className = L"CorvantaMainWindow",
+    .title = Title,
+    .style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+    .exStyle = WS_EX_TOPMOST | WS_EX_APPWINDOW,
+    .outerWidth = OuterWidth,
+    .outerHeight = OuterHeight,
+    .controls = {},
+};
 
 HMENU BuildMenu() {
     win::UniqueMenu bar(CreateMenu());
@@ -36,47 +47,22 @@ HMENU BuildMenu() {
 
 }  // namespace
 
-MainWindow::~MainWindow() {
-    // Destroyed here, while the handlers of this class can still run.
-    if (Handle()) DestroyWindow(Handle());
-}
+MainWindow::MainWindow(Services services, DetailState& state)
+    : services_(std::move(services)), state_(state),
+      refresh_(services_.endpoints, services_.refreshProbe) {}
 
 bool MainWindow::Create(HINSTANCE instance, int showCommand) {
-    WNDCLASSEXW wc{};
-    wc.hInstance = instance;
-    wc.lpszClassName = ClassName;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ProgramIcon), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                             LR_SHARED));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ProgramIcon), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    if (!wc.hIcon) wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ProgramIcon));
-    if (!RegisterWindowClass(wc)) return false;
-
-    win::UniqueMenu menu(BuildMenu());
-    // The outer size is what CreateWindowEx takes, frame, caption and menu bar included.
-    const int dpi = win::DpiOf(nullptr);
-    const int width = win::Scale(OuterWidth, dpi);
-    const int height = win::Scale(OuterHeight, dpi);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    if (!CreateWindowOf(ClassName, ExStyle, Title, Style, x, y, width, height, nullptr, menu.get(),
-                        instance))
-        return false;
-    menu.release();  // the window owns it now
-
+    win::TopLevelFrame frame = Frame;
+    frame.controls = Controls();
+    if (!CreateTopLevel(instance, frame, BuildMenu())) return false;
     RunWindowCreatedSteps();
-    ShowWindow(Handle(), showCommand);
-    UpdateWindow(Handle());
+    Show(showCommand);
     return true;
 }
 
 void MainWindow::RunWindowCreatedSteps() {
     // Each step runs whether or not the one before it succeeded.
-    ArmBrowserDrop();
+    ArmBrowserDrop(Handle(), state_);
     SetTimer(Handle(), RefreshTimerId, RefreshPeriodMs, nullptr);
     list_.ApplyRowHeight();
     list_.AddColumns();
@@ -122,23 +108,20 @@ void MainWindow::GrowBy(int designPixels) {
     controls_.Move(Group6, calculator);
 }
 
-LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        return OnCreate();
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_NOTIFY:
-        return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-    case WM_CTLCOLORSTATIC:
-        return OnCtlColorStatic(message, wParam, lParam);
+        if (list_.OnNotify(*reinterpret_cast<const NMHDR*>(lParam))) FillDetail();
+        return 0;
     case WM_MEASUREITEM:
         return OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
     case WM_TIMER:
-        if (wParam == RefreshTimerId) OnRefreshTick();
+        if (wParam == RefreshTimerId) refresh_.OnTick();
         return 0;
-    case win::WM_FEED_ROWS_READY:
+    case WM_FEED_ROWS_READY:
         refresh_.ApplyReadyRows(list_);
         return 0;
     case WM_DESTROY:
@@ -146,33 +129,23 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         refresh_.WindowGone();
         return Default(message, wParam, lParam);
     case win::WM_LABEL_PRESSED:
-        if (wParam == Label9) OnHandicapLabelPressed(SideA);
-        else if (wParam == Label10) OnHandicapLabelPressed(SideB);
-        return 0;
-    case WM_DPICHANGED:
-        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        if (wParam == Label9) ShowHandicapNote(detailView_, state_, Side::A);
+        else if (wParam == Label10) ShowHandicapNote(detailView_, state_, Side::B);
         return 0;
     default:
         return Default(message, wParam, lParam);
     }
 }
 
-LRESULT MainWindow::OnCreate() {
-    const int dpi = win::DpiOf(Handle());
-    if (!controls_.Create(Handle(), main_window::Controls(), dpi)) return -1;
-    list_.Attach(Control(List1), dpi);
-    refresh_.Attach(Handle(), win::WM_FEED_ROWS_READY);
-    return 0;
+bool MainWindow::OnControlsCreated() {
+    list_.Attach(Control(List1), controls_.Dpi());
+    refresh_.Attach(Handle(), WM_FEED_ROWS_READY);
+    return true;
 }
 
 void MainWindow::OnCommand(int id, int code, HWND from) {
-    if (!from) {  // a menu item
-        switch (id) {
-        case MenuGuide: OnGuideMenu(); break;
-        case MenuHandicapNotes: OnHandicapNotesMenu(); break;
-        case MenuVideo: break;  // the video tutorial entry does nothing
-        case MenuUpdate: OnUpdateMenu(); break;
-        }
+    if (!from) {
+        OnMenu(id);
         return;
     }
     if (controls_.OnCommand(id, code)) {
@@ -183,29 +156,41 @@ void MainWindow::OnCommand(int id, int code, HWND from) {
     switch (id) {
     case Button5: GrowBy(ResizeStep); break;
     case Button6: GrowBy(-ResizeStep); break;
-    case Button4: OnComputeClick(); break;
-    case Button1: OnFlipClick(); break;
-    case Button2: OnNavClick(SideA); break;
-    case Button3: OnNavClick(SideB); break;
+    case Button4: Compute(); break;
+    case Button1: Flip(); break;
+    case Button2: OpenBookmakerPage(detailView_, state_, Side::A, services_.shell); break;
+    case Button3: OpenBookmakerPage(detailView_, state_, Side::B, services_.shell); break;
     }
 }
+
+void MainWindow::OnMenu(int id) {
+    switch (id) {
+    case MenuGuide:
+        ShowSiteGuide(helpView_, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(Handle(), GWLP_HINSTANCE)),
+                      services_.shell);
+        break;
+    case MenuHandicapNotes:
+        ShowHandicapNotes(helpView_, [this] { return FetchText(services_.endpoints.HandicapNotes()); });
+        break;
+    case MenuVideo: break;  // the video tutorial entry does nothing
+    case MenuUpdate: OpenUpdatePage(services_.endpoints, services_.shell); break;
+    }
+}
+
+void MainWindow::FillDetail() {
+    FillDetailPanel(
+        detailView_, state_, [this] { return FetchText(services_.endpoints.LinkMap()); },
+        [this] { Compute(); });
+}
+
+void MainWindow::Compute() { ComputeProfit(calculatorBoxes_); }
+void MainWindow::Flip() { FlipOdds(calculatorBoxes_); }
 
 // The next refresh filters by the button checked now; the rows shown stay until then.
 void MainWindow::OnFilterClicked() {
     for (int id = Radio1; id <= Radio7; ++id)
         if (SendMessageW(Control(static_cast<ControlId>(id)), BM_GETCHECK, 0, 0) == BST_CHECKED)
             refresh_.SetFilter(id - Radio1);
-}
-
-LRESULT MainWindow::OnNotify(const NMHDR& header) {
-    if (list_.OnNotify(header)) OnListClick();
-    return 0;
-}
-
-LRESULT MainWindow::OnCtlColorStatic(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (HBRUSH brush = controls_.ColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
-        return reinterpret_cast<LRESULT>(brush);
-    return Default(message, wParam, lParam);
 }
 
 LRESULT MainWindow::OnMeasureItem(MEASUREITEMSTRUCT& item) {
@@ -216,9 +201,4 @@ LRESULT MainWindow::OnMeasureItem(MEASUREITEMSTRUCT& item) {
     return FALSE;
 }
 
-void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
-    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    controls_.SetDpi(dpi);
-    list_.SetDpi(dpi);
-}
+void MainWindow::OnDpiChanged(int dpi) { list_.SetDpi(dpi); }

@@ -7,21 +7,24 @@
 #include <functional>
 
 #include "app/main_window_layout.h"
+#include "app/services.h"
+#include "app/window_views.h"
+#include "detail/detail_state.h"
 #include "feed/list_view.h"
 #include "feed/refresh.h"
 #include "text/text.h"
-#include "win/controls.h"
-#include "win/window.h"
+#include "win/messages.h"
+#include "win/top_level_window.h"
 
-class MainWindow : public win::Window {
+class MainWindow : public win::TopLevelWindow {
 public:
     static constexpr UINT_PTR RefreshTimerId = 1;  // 时钟1
     static constexpr UINT RefreshPeriodMs = 6000;
-    static constexpr int SideA = 1;
-    static constexpr int SideB = 2;
+    // Posted by a refresh worker when the complete new rows wait to be swapped in (no payload).
+    static constexpr UINT WM_FEED_ROWS_READY = win::WM_FIRST_OWN_MESSAGE;
 
-    MainWindow() = default;
-    ~MainWindow() override;
+    // state holds what the detail panel keeps; it must outlive the window.
+    MainWindow(Services services, DetailState& state);
 
     // Creates the window, its controls and menu, runs the window-created steps and shows it.
     bool Create(HINSTANCE instance, int showCommand = SW_SHOWNORMAL);
@@ -29,7 +32,6 @@ public:
     HWND Control(main_window::ControlId id) const { return controls_.Get(id); }
     Text ControlText(main_window::ControlId id) const;
     void SetControlText(main_window::ControlId id, const Text& text);
-    const win::ControlSet& ControlTable() const { return controls_; }
     OpportunityList& List() { return list_; }
     FeedRefresh& Refresh() { return refresh_; }
 
@@ -46,32 +48,24 @@ public:
     // "+" and "-": window and list taller by designPixels, the calculator moved down as much.
     void GrowBy(int designPixels);
 
-protected:
-    // Wiring points for the other parts of the program (main_window_hooks.cpp).
-    virtual void ArmBrowserDrop();               // window-created step 1: drop target
-    virtual void OnRefreshTick();                // each tick of 时钟1
-    virtual void OnListClick();                  // NM_CLICK in the list, selection already moved
-    virtual void OnComputeClick();               // 按钮4
-    virtual void OnFlipClick();                  // 按钮1
-    virtual void OnNavClick(int side);           // 按钮2 (SideA), 按钮3 (SideB)
-    virtual void OnHandicapLabelPressed(int side);  // 标签9 (SideA), 标签10 (SideB), left press
-    virtual void OnGuideMenu();                  // 支持网站
-    virtual void OnHandicapNotesMenu();          // 盘口说明
-    virtual void OnUpdateMenu();                 // 软件更新
-
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
 private:
-    LRESULT OnCreate();
+    LRESULT HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnControlsCreated() override;
+    void OnDpiChanged(int dpi) override;
     void OnCommand(int id, int code, HWND from);
-    LRESULT OnNotify(const NMHDR& header);
-    LRESULT OnCtlColorStatic(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnMenu(int id);
     LRESULT OnMeasureItem(MEASUREITEMSTRUCT& item);
-    void OnDpiChanged(int dpi, const RECT& suggested);
     void RunWindowCreatedSteps();
     void OnFilterClicked();
+    void FillDetail();
+    void Compute();
+    void Flip();
 
-    win::ControlSet controls_;
+    Services services_;
+    DetailState& state_;
+    WindowCalculatorBoxes calculatorBoxes_{*this};
+    WindowDetailView detailView_{*this};
+    WindowHelpView helpView_{*this};
     OpportunityList list_;
     FeedRefresh refresh_;  // after list_: no rows are handed to a list that has gone
 };

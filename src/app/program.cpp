@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <ole2.h>
 
-#include "app/globals.h"
 #include "app/main_window.h"
 #include "win/window.h"
 
@@ -23,25 +22,42 @@ private:
     bool ok_;
 };
 
+// Releases the detail state when it goes out of scope, unless dismissed (the start-up failure
+// path leaves it to the end of the process).
+class ReleaseAtExit {
+public:
+    explicit ReleaseAtExit(DetailState& state) : state_(state) {}
+    ReleaseAtExit(const ReleaseAtExit&) = delete;
+    ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+    ~ReleaseAtExit() {
+        if (armed_) state_.Release();
+    }
+    void Dismiss() { armed_ = false; }
+
+private:
+    DetailState& state_;
+    bool armed_ = true;
+};
+
 }  // namespace
 
-int RunProgram(HINSTANCE instance, int showCommand) {
+int RunProgram(HINSTANCE instance, int showCommand, const Services& services, DetailState& state) {
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;
     icc.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES;
     InitCommonControlsEx(&icc);
 
     const OleSession ole;  // outlives every window below
-    ReleaseGlobalsAtExit releaseGlobals;
+    ReleaseAtExit release(state);
     win::Window::QuitWhenLastWindowCloses(true);
 
-    MainWindow window;
+    MainWindow window(services, state);
     if (!window.Create(instance, showCommand)) {
-        releaseGlobals.Dismiss();
+        release.Dismiss();
         MessageBoxW(nullptr, L"无法创建主窗口，程序不能运行。", L"Corvanta", MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return 1;
     }
     win::RunMessageLoop();
-    // The globals are released by the guard when this returns, after the loop has ended.
+    // The state is released by the guard when this returns, after the loop has ended.
     return 0;
 }

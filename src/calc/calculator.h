@@ -9,16 +9,16 @@
 
 // The boxes and labels the calculator reads and writes.
 enum class CalcBox {
-    OddsA,        // 编辑框1
-    StakeA,       // 编辑框5
-    OddsB,        // 编辑框4
-    RebateA,      // 编辑框8, percent
-    RebateB,      // 编辑框7, percent
-    StakeB,       // 编辑框6, written by the calculator only
-    ResultA,      // 标签12
-    ResultB,      // 标签11
-    ListedOddsA,  // 标签6, side A's odds as listed for the selected opportunity
-    ListedOddsB,  // 标签7
+    OddsA,
+    StakeA,
+    OddsB,
+    RebateA,      // percent
+    RebateB,      // percent
+    StakeB,       // written by the calculator only
+    ResultA,
+    ResultB,
+    ListedOddsA,  // side A's odds as listed for the selected opportunity
+    ListedOddsB,
 };
 
 // The window side: one text per box. Read gives the box's current text.

@@ -4,33 +4,21 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <cwctype>
 #include <memory>
 
-#include "app/globals.h"
-#include "app/main_window.h"
-#include "detail/browser_drop.h"
 #include "detail/browser_launch.h"
+#include "text/bytes.h"
+#include "win/file_drop.h"
 #include "win/gbk.h"
 
 namespace {
-
-// The dropped files as the shell gave them; BrowserPath is their GBK text.
-std::wstring g_browserPathWide;
-
-void RealShellExecute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
-                      const wchar_t* directory, int show) {
-    ShellExecuteW(owner, verb, file, parameters, directory, show);
-}
-
-ShellOpenFunction g_shellExecute = RealShellExecute;
 
 // Windows ignores trailing dots and blanks in a file name.
 bool IsShortcut(std::wstring path) {
     while (!path.empty() && (path.back() == L'.' || path.back() == L' ')) path.pop_back();
     if (path.size() < 4) return false;
     std::wstring extension = path.substr(path.size() - 4);
-    for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : extension) c = bytes::FoldAscii(c);
     return extension == L".lnk";
 }
 
@@ -70,17 +58,17 @@ std::wstring LaunchedFile(const std::wstring& path) {
 
 }  // namespace
 
-bool ArmBrowserDrop(HWND mainWindow) { return AcceptFileDrops(mainWindow, StoreBrowserPath); }
-
-void StoreBrowserPath(const std::vector<std::wstring>& paths) {
-    globals::BrowserPath = DroppedFilesText(paths);
-    g_browserPathWide.clear();
-    if (paths.size() == 1) {
-        g_browserPathWide = paths.front();
-    } else {
-        for (const std::wstring& path : paths) g_browserPathWide += path + L"\r\n";
-    }
+bool ArmBrowserDrop(HWND window, DetailState& state) {
+    return win::AcceptFileDrops(window, [&state](const std::vector<std::wstring>& paths) {
+        StoreBrowserPath(state, paths);
+    });
 }
+
+void StoreBrowserPath(DetailState& state, const std::vector<std::wstring>& paths) {
+    state.BrowserPath = DroppedFilesText(paths);
+}
+
+Text BrowserPathText(const DetailState& state) { return GbkFromWide(state.BrowserPath); }
 
 std::wstring LaunchParameters(const std::wstring& browserPath, const Text& address) {
     const std::wstring launched = LaunchedFile(browserPath);
@@ -88,20 +76,13 @@ std::wstring LaunchParameters(const std::wstring& browserPath, const Text& addre
     return WideFromGbk(BrowserParameters(GbkFromWide(launched), address));
 }
 
-void OpenBookmakerPage(MainWindow& window, const Text& address) {
-    if (TextEquals(globals::BrowserPath, "")) {
-        window.ShowNotice(NoBrowserNotice, NoBrowserNoticeTitle);
+void OpenBookmakerPage(DetailView& view, const DetailState& state, Side side,
+                       const win::ShellLauncher& shell) {
+    if (state.BrowserPath.empty()) {
+        view.ShowNotice(NoBrowserNotice, NoBrowserNoticeTitle);
         return;
     }
-    // The wide copy only while it still belongs to BrowserPath.
-    const std::wstring file = GbkFromWide(g_browserPathWide) == globals::BrowserPath
-                                  ? g_browserPathWide
-                                  : WideFromGbk(globals::BrowserPath);
-    const std::wstring parameters = LaunchParameters(file, address);
-    // No verb: the file's default action. Whatever the shell answers is not shown.
-    g_shellExecute(nullptr, nullptr, file.c_str(), parameters.c_str(), L"", SW_SHOWMINIMIZED);
-}
-
-void SetBrowserShellExecuteForTest(ShellOpenFunction function) {
-    g_shellExecute = function ? function : RealShellExecute;
+    const Text& address = side == Side::A ? state.FirstLinkUrl : state.SecondLinkUrl;
+    // Whatever the shell answers is not shown.
+    shell.StartProgram(state.BrowserPath, LaunchParameters(state.BrowserPath, address));
 }

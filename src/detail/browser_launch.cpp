@@ -1,5 +1,7 @@
 #include "detail/browser_launch.h"
 
+#include "text/bytes.h"
+
 namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -21,8 +23,6 @@ bool IsAllowedAddressByte(unsigned char c) {
     // command line splits.
     return c > 0x20 && c < 0x7F && c != '"' && c != '\\';
 }
-
-bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ Text QuoteCommandLineArgument(std::string_view argument) {
         }
         backslashes = 0;
         out += c;
-        if (IsGbkLeadByte(static_cast<unsigned char>(c)) && i + 1 < argument.size()) {
+        if (bytes::IsCodePageLead(c) && i + 1 < argument.size()) {
             out += argument[++i];
         }
     }

@@ -1,11 +1,6 @@
 #include "detail/detail_panel.h"
 
-#include "app/globals.h"
-#include "app/main_window.h"
-#include "calc/calculator_controls.h"
 #include "feed/record.h"
-#include "net/endpoints.h"
-#include "net/fetch_text.h"
 
 namespace {
 
@@ -18,50 +13,46 @@ constexpr char HandicapNoteTitle[] = "盘口说明";
 
 bool IsLowOdds(double odds) { return odds - LowOddsThreshold < -LowOddsTolerance; }
 
-void FillDetailPanel(MainWindow& window) {
-    using namespace main_window;
-    using globals::SelectedRecord;
+void FillDetailPanel(DetailView& view, DetailState& state, const std::function<Text()>& fetchLinkMap,
+                     const std::function<void()>& runCalculator) {
+    using F = DetailField;
+    state.SelectedRecord = view.SelectedRecord();
+    const Text& record = state.SelectedRecord;
+    const auto value = [&record](std::string_view key) { return FieldValue(record, key); };
 
-    // Row -1 reads as the empty record, which fills every control with its empty value.
-    SelectedRecord = window.List().GetCell(window.List().SelectedIndex(), RecordColumn);
-    const auto value = [](std::string_view key) { return FieldValue(SelectedRecord, key); };
-
-    window.SetControlText(Label1, ConcatText({LeftText(value(keys::Profit), 4), "%"}));
-    window.SetControlText(Label2, MatchTime(SelectedRecord));
-    window.SetControlText(Label3, value(keys::League1));
-    window.SetControlText(Label4, value(keys::League2));
-    window.SetControlText(Label6, value(keys::Odds1));
-    window.SetControlText(Label7, value(keys::Odds2));
+    view.Write(F::Profit, ConcatText({LeftText(value(keys::Profit), 4), "%"}));
+    view.Write(F::MatchTime, MatchTime(record));
+    view.Write(F::LeagueA, value(keys::League1));
+    view.Write(F::LeagueB, value(keys::League2));
+    view.Write(F::OddsA, value(keys::Odds1));
+    view.Write(F::OddsB, value(keys::Odds2));
 
     // The labels are read back, as the calculator reads them: one warning at most.
-    if (IsLowOdds(ToNumber(window.ControlText(Label6))) ||
-        IsLowOdds(ToNumber(window.ControlText(Label7))))
-        window.ShowNotice(LowOddsText, LowOddsTitle);
+    if (IsLowOdds(ToNumber(view.Read(F::OddsA))) || IsLowOdds(ToNumber(view.Read(F::OddsB))))
+        view.ShowNotice(LowOddsText, LowOddsTitle);
 
-    window.SetControlText(Label9, value(keys::Handicap1));
-    window.SetControlText(Label10, value(keys::Handicap2));
-    window.SetControlText(Edit2, value(keys::Teams1));
-    window.SetControlText(Edit3, value(keys::Teams2));
-    window.SetControlText(Button2, value(keys::Bookmaker1));
-    window.SetControlText(Button3, value(keys::Bookmaker2));
-    window.SetControlText(Group3, ConcatText({value(keys::Sport), "   ", value(keys::SportDetail)}));
+    view.Write(F::HandicapA, value(keys::Handicap1));
+    view.Write(F::HandicapB, value(keys::Handicap2));
+    view.Write(F::TeamsA, value(keys::Teams1));
+    view.Write(F::TeamsB, value(keys::Teams2));
+    view.Write(F::BookmakerA, value(keys::Bookmaker1));
+    view.Write(F::BookmakerB, value(keys::Bookmaker2));
+    view.Write(F::Sport, ConcatText({value(keys::Sport), "   ", value(keys::SportDetail)}));
 
-    globals::FirstLinkName = value(keys::FirstLink);
-    // Fetched on every fill: the server moves bookmaker pages around.
-    globals::LinkMapText = FetchText(ServerBase() + LinkMapPath);
-    globals::FirstLinkUrl = LinkAddress(globals::LinkMapText, globals::FirstLinkName);
-    globals::SecondLinkName = value(keys::SecondLink);
-    globals::SecondLinkUrl = LinkAddress(globals::LinkMapText, globals::SecondLinkName);
+    state.FirstLinkName = value(keys::FirstLink);
+    state.LinkMapText = fetchLinkMap();
+    state.FirstLinkUrl = LinkAddress(state.LinkMapText, state.FirstLinkName);
+    state.SecondLinkName = value(keys::SecondLink);
+    state.SecondLinkUrl = LinkAddress(state.LinkMapText, state.SecondLinkName);
 
-    globals::HandicapNote1 = value(keys::HandicapNote1);
-    globals::HandicapNote2 = value(keys::HandicapNote2);
+    state.HandicapNote1 = value(keys::HandicapNote1);
+    state.HandicapNote2 = value(keys::HandicapNote2);
 
-    window.SetControlText(Edit1, window.ControlText(Label6));
-    window.SetControlText(Edit4, window.ControlText(Label7));
-    ComputeProfit(window);
+    view.Write(F::CalcOddsA, view.Read(F::OddsA));
+    view.Write(F::CalcOddsB, view.Read(F::OddsB));
+    runCalculator();
 }
 
-void ShowHandicapNote(MainWindow& window, int side) {
-    window.ShowNotice(side == MainWindow::SideA ? globals::HandicapNote1 : globals::HandicapNote2,
-                      HandicapNoteTitle);
+void ShowHandicapNote(DetailView& view, const DetailState& state, Side side) {
+    view.ShowNotice(side == Side::A ? state.HandicapNote1 : state.HandicapNote2, HandicapNoteTitle);
 }

@@ -1,9 +1,11 @@
 // The detail panel: what a click on a row of the opportunity list shows and resolves.
 #pragma once
 
-#include "text/text.h"
+#include <functional>
 
-class MainWindow;
+#include "detail/detail_state.h"
+#include "detail/detail_view.h"
+#include "text/text.h"
 
 // Below this, an odds value raises the low-odds warning; the tolerance keeps 1.7 itself quiet.
 inline constexpr double LowOddsThreshold = 1.7;
@@ -11,10 +13,11 @@ inline constexpr double LowOddsTolerance = 0.0000001;
 bool IsLowOdds(double odds);
 
 // Fills the panel from the selected row's record (the empty record when no row is selected),
-// warns about low odds, resolves both bookmaker links in a freshly fetched link map and hands
-// both odds to the calculator. Runs on the window thread; blocks during the fetch and while the
-// warning is open.
-void FillDetailPanel(MainWindow& window);
+// warns about low odds, resolves both bookmaker links in the link map fetchLinkMap gives (called
+// once per fill: the server moves bookmaker pages around) and hands both odds to the calculator,
+// which runCalculator then runs. Blocks during the fetch and while the warning is open.
+void FillDetailPanel(DetailView& view, DetailState& state, const std::function<Text()>& fetchLinkMap,
+                     const std::function<void()>& runCalculator);
 
-// The stored handicap note of a side (MainWindow::SideA or SideB) in a notice box.
-void ShowHandicapNote(MainWindow& window, int side);
+// The stored handicap note of a side in a notice box.
+void ShowHandicapNote(DetailView& view, const DetailState& state, Side side);

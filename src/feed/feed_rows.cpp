@@ -13,28 +13,16 @@ bool PassesFilter(std::string_view record, int filter) {
 }
 
 namespace {
-
 constexpr bool HasQuoteWordMark(std::string_view key) { return key.find('#') != std::string_view::npos; }
 static_assert(std::ranges::none_of(ListColumnKeys, HasQuoteWordMark),
               "the columns' keys are searched as they are, with no quote substitution");
-
-// FieldValue without the copy: the same two searches, the value left inside the record.
-std::string_view FieldView(std::string_view record, std::string_view key) {
-    const int p = FindText(record, key);
-    if (p == -1) return {};
-    const std::size_t valueStart = static_cast<std::size_t>(p) - 1 + key.size();
-    const int q = FindText(record, "=", static_cast<int>(valueStart) + 1);
-    if (q == -1) return {};
-    return record.substr(valueStart, static_cast<std::size_t>(q) - 1 - valueStart);
-}
-
 }  // namespace
 
 FeedRow BuildRow(std::string_view record) {
     FeedRow row;
     for (std::size_t c = 0; c < ListColumnKeys.size(); ++c)
         row[c] = TrimBoth(FieldView(record, ListColumnKeys[c]));
-    row[FeedRowCells - 1] = Text(record);
+    row[RecordColumn] = Text(record);
     return row;
 }
 
@@ -58,7 +46,5 @@ std::optional<std::vector<FeedRow>> ApplyFeed(FeedState& state, Text fetched, in
     state.RecordList.shrink_to_fit();
     state.RecordList = SplitFeed(state.FeedText);
     std::vector<FeedRow> rows = BuildRows(state.RecordList, filter);
-    state.RecordIndex = static_cast<int>(state.RecordList.size());
-    state.CurrentRow = rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
     return rows;
 }

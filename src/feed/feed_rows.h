@@ -10,22 +10,21 @@
 #include "feed/record.h"
 #include "text/text.h"
 
-// A list row: seven visible cells, then the whole record (the hidden column).
-inline constexpr int FeedRowCells = 8;
-using FeedRow = std::array<Text, FeedRowCells>;
+// A row of the opportunity list: seven visible cells, then the whole record in the hidden column.
+inline constexpr int ListColumnCount = 8;
+inline constexpr int RecordColumn = 7;
+using FeedRow = std::array<Text, ListColumnCount>;
 
 // The filter is the index of the checked radio button: 0 shows every record, 1 to 6 the records
 // that name BookmakerTokens[filter - 1].
 inline constexpr int ShowAllFilter = 0;
 inline constexpr int FilterCount = 1 + static_cast<int>(BookmakerTokens.size());
 
-// The refresh's own state: the last answer, the records of the last feed that was a list, and
-// the loop positions. Only the refresh running at the time touches it.
+// The refresh's own state: the last answer and the records of the last feed that was a list.
+// Only the refresh running at the time touches it.
 struct FeedState {
     Text FeedText;
     std::vector<Text> RecordList;
-    int RecordIndex = 0;  // 1-based, the record being examined
-    int CurrentRow = 0;   // 0-based, the row being filled
 };
 
 // A feed of ShortFeedLimit bytes or fewer is not a list: it changes nothing on screen.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "text/bytes.h"
 #include "win/dpi.h"
 #include "win/gbk.h"
 
@@ -26,10 +27,10 @@ namespace {
 // The longest prefix of a GBK text that makes at most maxChars UTF-16 units, cut between
 // characters: the control shows only what fits, and a record can be kilobytes long.
 std::string_view GbkPrefix(std::string_view gbk, size_t maxChars) {
-    size_t bytes = 0;
-    for (size_t chars = 0; bytes < gbk.size() && chars < maxChars; ++chars)
-        bytes += (static_cast<unsigned char>(gbk[bytes]) >= 0x81 && bytes + 1 < gbk.size()) ? 2 : 1;
-    return gbk.substr(0, bytes);
+    size_t length = 0;
+    for (size_t chars = 0; length < gbk.size() && chars < maxChars; ++chars)
+        length += (bytes::IsCodePageLead(gbk[length]) && length + 1 < gbk.size()) ? 2 : 1;
+    return gbk.substr(0, length);
 }
 
 }  // namespace
@@ -81,42 +82,9 @@ void OpportunityList::SetDpi(int dpi) {
     if (heightApplied_) ApplyRowHeight();
 }
 
-void OpportunityList::SyncItemCount() {
-    SendMessageW(list_, LVM_SETITEMCOUNT, rows_.size(), LVSICF_NOSCROLL);
-    InvalidateRect(list_, nullptr, TRUE);
-}
-
-int OpportunityList::InsertRow() {
-    const int selected = SelectedIndex();
-    rows_.insert(rows_.begin(), ListRow{});
-    SyncItemCount();
-    // The control keeps selection by index; the selected row itself moved down by one.
-    if (selected >= 0) {
-        LVITEMW off{};
-        off.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&off));
-        LVITEMW on{};
-        on.state = on.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(selected + 1), reinterpret_cast<LPARAM>(&on));
-    }
-    return 0;
-}
-
-void OpportunityList::SetCell(int row, int column, const Text& text) {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= ListColumnCount) return;
-    rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
-    SendMessageW(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
-}
-
 Text OpportunityList::GetCell(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= ListColumnCount) return {};
     return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
-}
-
-void OpportunityList::DeleteAllRows() {
-    rows_.clear();
-    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
-    SyncItemCount();
 }
 
 int OpportunityList::SelectedIndex() const {
@@ -125,14 +93,14 @@ int OpportunityList::SelectedIndex() const {
     return i >= 0 && i < RowCount() ? static_cast<int>(i) : -1;
 }
 
-std::vector<ListRow> OpportunityList::ReplaceRows(std::vector<ListRow> rows) {
+std::vector<FeedRow> OpportunityList::ReplaceRows(std::vector<FeedRow> rows) {
     // As if every row had been deleted and the new ones inserted: nothing selected, scrolled to
     // the top. Only the vectors change hands and the control learns the new count, with redraw
     // off so that it paints once, when redraw comes back on; no row is copied or freed here.
     // (Clearing the selection item by item instead costs time in proportion to the rows.)
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
-    std::vector<ListRow> old;
+    std::vector<FeedRow> old;
     old.swap(rows_);
     rows_.swap(rows);
     SendMessageW(list_, LVM_SETITEMCOUNT, rows_.size(), LVSICF_NOSCROLL);

@@ -7,12 +7,10 @@
 #include <array>
 #include <vector>
 
+#include "feed/feed_rows.h"
 #include "text/text.h"
 
-inline constexpr int ListColumnCount = 8;
-// Column 7 is hidden (width 0) and keeps the row's whole record.
-inline constexpr int RecordColumn = 7;
-using ListRow = std::array<Text, ListColumnCount>;
+// Column RecordColumn is hidden (width 0) and keeps the row's whole record.
 
 struct ListColumn {
     const char* title;  // GBK
@@ -36,17 +34,13 @@ public:
     // New DPI: column widths and row height follow (call after the font has been replaced).
     void SetDpi(int dpi);
 
-    // A new row with every cell empty. Empty sorts first, so it goes to the top: index 0.
-    int InsertRow();
-    void SetCell(int row, int column, const Text& text);
     // The whole text; empty for a row or column that does not exist.
     Text GetCell(int row, int column) const;
-    void DeleteAllRows();
     // -1 when no row is selected.
     int SelectedIndex() const;
     // Every row replaced in one step; no row is selected afterwards. Gives back the old rows, so
     // the caller can free them where it costs the window nothing.
-    std::vector<ListRow> ReplaceRows(std::vector<ListRow> rows);
+    std::vector<FeedRow> ReplaceRows(std::vector<FeedRow> rows);
     int RowCount() const { return static_cast<int>(rows_.size()); }
 
     // For the parent's WM_NOTIFY from the list: serves the cells the control draws. Returns
@@ -54,10 +48,8 @@ public:
     bool OnNotify(const NMHDR& header);
 
 private:
-    void SyncItemCount();
-
     HWND list_ = nullptr;
     int dpi_ = 96;
     bool heightApplied_ = false;
-    std::vector<ListRow> rows_;
+    std::vector<FeedRow> rows_;
 };

@@ -4,9 +4,11 @@
 
 std::vector<Text> SplitFeed(std::string_view feed) { return SplitText(feed, RecordSeparator); }
 
-Text FieldValue(std::string_view record, std::string_view key) {
-    return ExtractBetween(record, key, "=");
+std::string_view FieldView(std::string_view record, std::string_view key) {
+    return ExtractView(record, key, "=");
 }
+
+Text FieldValue(std::string_view record, std::string_view key) { return Text(FieldView(record, key)); }
 
 // Read with the "=" of the field before it, so that the tail of the dwell-time key never matches.
 Text MatchTime(std::string_view record) { return FieldValue(record, keys::TimeMarker); }

@@ -49,6 +49,8 @@ inline constexpr int ShortFeedLimit = 10;
 std::vector<Text> SplitFeed(std::string_view feed);
 // The value of key in record: up to the next "=" after the key's first occurrence.
 Text FieldValue(std::string_view record, std::string_view key);
+// The same value left inside record, for the refresh's bulk row building.
+std::string_view FieldView(std::string_view record, std::string_view key);
 Text MatchTime(std::string_view record);
 bool ConcernsBookmaker(std::string_view record, std::string_view token);
 // The address the link map holds for name (empty name: the map's first address).

@@ -3,32 +3,23 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "feed/feed_rows.h"
-#include "net/endpoints.h"
 #include "net/fetch_text.h"
 
-static_assert(std::is_same_v<FeedRow, ListRow>, "the worker builds exactly the list's rows");
-
 namespace {
-std::int64_t Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
 // Freeing the old rows (hundreds of thousands of strings) would hold the window thread for
 // milliseconds; a short thread of its own does it instead.
 DWORD WINAPI ReleaseRowsThread(void* parameter) {
-    delete static_cast<std::vector<ListRow>*>(parameter);
+    delete static_cast<std::vector<FeedRow>*>(parameter);
     return 0;
 }
 
-void ReleaseInBackground(std::vector<ListRow> rows) {
+void ReleaseInBackground(std::vector<FeedRow> rows) {
     if (rows.empty()) return;
-    auto* parcel = new std::vector<ListRow>(std::move(rows));
+    auto* parcel = new std::vector<FeedRow>(std::move(rows));
     const HANDLE thread = CreateThread(nullptr, 0, &ReleaseRowsThread, parcel, 0, nullptr);
     if (thread) CloseHandle(thread);
     else delete parcel;  // no thread: freed here, later than the swap at least
@@ -40,6 +31,10 @@ void ReleaseInBackground(std::vector<ListRow> rows) {
 // fetch when the window (or the whole program) goes keeps it alive until it returns, so nothing
 // it uses is released under it.
 struct FeedRefresh::Shared {
+    Shared(Endpoints e, RefreshProbe* p) : endpoints(std::move(e)), probe(p) {}
+
+    const Endpoints endpoints;
+    RefreshProbe* const probe;
     // Touched only by the one refresh that runs; the running flag hands it from one to the next.
     FeedState state;
     std::atomic<bool> running{false};
@@ -49,12 +44,11 @@ struct FeedRefresh::Shared {
     std::mutex lock;
     HWND window = nullptr;  // nullptr once the window is going
     UINT readyMessage = 0;
-    std::optional<std::vector<ListRow>> ready;  // the newest rows not yet shown
-    RefreshTimes pendingTimes;
-    RefreshTimes lastTimes;
+    std::optional<std::vector<FeedRow>> ready;  // the newest rows not yet shown
 };
 
-FeedRefresh::FeedRefresh() : shared_(std::make_shared<Shared>()) {}
+FeedRefresh::FeedRefresh(Endpoints endpoints, RefreshProbe* probe)
+    : shared_(std::make_shared<Shared>(std::move(endpoints), probe)) {}
 
 FeedRefresh::~FeedRefresh() { WindowGone(); }
 
@@ -73,11 +67,6 @@ void FeedRefresh::WindowGone() {
 void FeedRefresh::SetFilter(int filter) { shared_->filter.store(filter); }
 int FeedRefresh::Filter() const { return shared_->filter.load(); }
 bool FeedRefresh::Running() const { return shared_->running.load(); }
-
-RefreshTimes FeedRefresh::LastTimes() const {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    return shared_->lastTimes;
-}
 
 bool FeedRefresh::OnTick() {
     if (shared_->running.exchange(true)) return false;
@@ -101,17 +90,15 @@ DWORD WINAPI FeedRefresh::ThreadMain(void* parameter) {
 }
 
 void FeedRefresh::RefreshFeed(Shared& shared) {
-    Text fetched = FetchText(ServerBase() + FeedPath);
-    RefreshTimes times;
-    times.fetchEnd = Now();
-    std::optional<std::vector<ListRow>> rows = ApplyFeed(shared.state, std::move(fetched), shared.filter.load());
-    times.rowsBuilt = Now();
+    Text fetched = FetchText(shared.endpoints.Feed());
+    if (shared.probe) shared.probe->FetchEnded();
+    std::optional<std::vector<FeedRow>> rows = ApplyFeed(shared.state, std::move(fetched), shared.filter.load());
+    if (shared.probe) shared.probe->RowsBuilt();
     if (rows) {
         std::lock_guard<std::mutex> guard(shared.lock);
         if (shared.window) {
             // Rows still waiting from an earlier refresh are older than these: dropped.
             shared.ready = std::move(rows);
-            shared.pendingTimes = times;
             // Should the post fail, the rows wait for the next refresh's message.
             PostMessageW(shared.window, shared.readyMessage, 0, 0);
         }
@@ -123,21 +110,13 @@ void FeedRefresh::RefreshFeed(Shared& shared) {
 }
 
 void FeedRefresh::ApplyReadyRows(OpportunityList& list) {
-    const std::int64_t start = Now();
-    std::optional<std::vector<ListRow>> rows;
-    RefreshTimes times;
+    std::optional<std::vector<FeedRow>> rows;
     {
         std::lock_guard<std::mutex> guard(shared_->lock);
         rows.swap(shared_->ready);
-        times = shared_->pendingTimes;
     }
     if (!rows) return;
-    std::vector<ListRow> old = list.ReplaceRows(std::move(*rows));
-    times.applyStart = start;
-    times.shown = Now();
-    {
-        std::lock_guard<std::mutex> guard(shared_->lock);
-        shared_->lastTimes = times;
-    }
+    std::vector<FeedRow> old = list.ReplaceRows(std::move(*rows));
+    if (shared_->probe) shared_->probe->RowsShown();
     ReleaseInBackground(std::move(old));
 }

@@ -6,22 +6,25 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <memory>
 
 #include "feed/list_view.h"
+#include "net/endpoints.h"
 
-// When the steps of one refresh ended, in QueryPerformanceCounter ticks (0: not reached).
-struct RefreshTimes {
-    std::int64_t fetchEnd = 0;    // worker: the answer is in
-    std::int64_t rowsBuilt = 0;   // worker: split, filtered, rows built
-    std::int64_t applyStart = 0;  // window thread: the ready message is being handled
-    std::int64_t shown = 0;       // window thread: rows swapped in (painted at the next WM_PAINT)
+// Told as the steps of each refresh end; the refresh benchmark takes its timings here.
+struct RefreshProbe {
+    virtual void FetchEnded() = 0;  // worker: the answer is in
+    virtual void RowsBuilt() = 0;   // worker: split, filtered, rows built
+    virtual void RowsShown() = 0;   // window thread: rows swapped in (painted at the next WM_PAINT)
+
+protected:
+    ~RefreshProbe() = default;
 };
 
 class FeedRefresh {
 public:
-    FeedRefresh();
+    // Fetches endpoints.Feed(); probe, when given, must outlive every refresh.
+    explicit FeedRefresh(Endpoints endpoints, RefreshProbe* probe = nullptr);
     ~FeedRefresh();
     FeedRefresh(const FeedRefresh&) = delete;
     FeedRefresh& operator=(const FeedRefresh&) = delete;
@@ -45,7 +48,6 @@ public:
     int Filter() const;
 
     bool Running() const;
-    RefreshTimes LastTimes() const;
 
 private:
     struct Shared;

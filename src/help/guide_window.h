@@ -5,31 +5,29 @@
 #include <windows.h>
 
 #include "help/guide_window_layout.h"
-#include "win/controls.h"
-#include "win/window.h"
+#include "win/shell_launcher.h"
+#include "win/top_level_window.h"
 
-class GuideWindow : public win::Window {
+class GuideWindow : public win::TopLevelWindow {
 public:
-    GuideWindow() = default;
-    ~GuideWindow() override;
+    explicit GuideWindow(win::ShellLauncher shell) : shell_(std::move(shell)) {}
 
     bool Create(HINSTANCE instance);
 
     HWND Control(guide_window::ControlId id) const { return controls_.Get(id); }
-    const win::ControlSet& ControlTable() const { return controls_; }
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool IsLink(HWND control) const;
-    void OnDpiChanged(int dpi, const RECT& suggested);
 
-    win::ControlSet controls_;
+    win::ShellLauncher shell_;
 };
 
 // The one GuideWindow: created and shown when there is none; otherwise restored when minimised,
-// else made the active window. Returns it, or nullptr when it could not be created.
-GuideWindow* ShowGuideWindow(HINSTANCE instance);
+// else made the active window. Its links open through shell. Returns it, or nullptr when it could
+// not be created.
+GuideWindow* ShowGuideWindow(HINSTANCE instance, const win::ShellLauncher& shell);
 // The open GuideWindow, or nullptr.
 GuideWindow* OpenGuideWindow();

@@ -1,27 +1,22 @@
 #include "help/help_menu.h"
 
-#include <string>
-
-#include "app/main_window.h"
 #include "help/guide_window.h"
-#include "help/open_url.h"
-#include "net/endpoints.h"
-#include "net/fetch_text.h"
 
 namespace {
 constexpr const char* HandicapNotesTitle = "盘口说明";
 }
 
-void ShowSiteGuide(MainWindow& window) {
-    window.SetAlwaysOnTop(false);
-    ShowGuideWindow(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window.Handle(), GWLP_HINSTANCE)));
+void ShowSiteGuide(HelpView& view, HINSTANCE instance, const win::ShellLauncher& shell) {
+    view.SetAlwaysOnTop(false);
+    ShowGuideWindow(instance, shell);
 }
 
-void ShowHandicapNotes(MainWindow& window) {
+void ShowHandicapNotes(HelpView& view, const std::function<Text()>& fetchNotes) {
     // The fetch blocks; the window is already out of the always-on-top layer while it runs.
-    window.ShowNoticeFrom(
-        [] { return ReplaceSubtext(FetchText(ServerBase() + HandicapNotesPath), "|", "\r\n"); },
-        HandicapNotesTitle);
+    view.ShowNoticeFrom([&fetchNotes] { return ReplaceSubtext(fetchNotes(), "|", "\r\n"); },
+                        HandicapNotesTitle);
 }
 
-void OpenUpdatePage() { OpenUrl(ServerBase() + HomePath); }
+void OpenUpdatePage(const Endpoints& endpoints, const win::ShellLauncher& shell) {
+    shell.OpenAddress(endpoints.Home());
+}

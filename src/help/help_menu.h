@@ -1,12 +1,20 @@
 // The actions of the help menu's items.
 #pragma once
 
-class MainWindow;
+#include <windows.h>
 
-// 支持网站: GuideWindow opened or brought forward; MainWindow leaves the always-on-top layer so
-// the guide can stand in front of it, and stays out of it until the next notice.
-void ShowSiteGuide(MainWindow& window);
-// 盘口说明: the server's handicap notes, one line per bar-separated piece, in a notice box.
-void ShowHandicapNotes(MainWindow& window);
+#include <functional>
+
+#include "help/help_view.h"
+#include "net/endpoints.h"
+#include "text/text.h"
+#include "win/shell_launcher.h"
+
+// 支持网站: GuideWindow opened or brought forward; the main window leaves the always-on-top layer
+// so the guide can stand in front of it, and stays out of it until the next notice.
+void ShowSiteGuide(HelpView& view, HINSTANCE instance, const win::ShellLauncher& shell);
+// 盘口说明: the server's handicap notes, as fetchNotes gives them, one line per bar-separated
+// piece, in a notice box.
+void ShowHandicapNotes(HelpView& view, const std::function<Text()>& fetchNotes);
 // 软件更新: the server's home page in the default browser.
-void OpenUpdatePage();
+void OpenUpdatePage(const Endpoints& endpoints, const win::ShellLauncher& shell);

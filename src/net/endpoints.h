@@ -1,13 +1,18 @@
 #pragma once
-// The data server: its address, fixed when the program is built, and the paths it serves.
+// The data server's addresses: a value built once at start-up and handed to whatever fetches or
+// opens them, so a test hands in its scripted server's address instead.
 #include <string>
 
-// Scheme and host of the data server, without a trailing slash (e.g. "http://127.0.0.1").
-// The program's own build defines it from the CMake cache variable CORVANTA_SERVER_BASE;
-// test programs link their own definition that points at a scripted server.
-const std::string& ServerBase();
-
-inline constexpr char FeedPath[] = "/777.asp";          // the opportunity list
-inline constexpr char LinkMapPath[] = "/999.txt";       // link name -> bookmaker page address
+inline constexpr char FeedPath[] = "/777.asp";                // the opportunity list
+inline constexpr char LinkMapPath[] = "/999.txt";             // link name -> bookmaker page address
 inline constexpr char HandicapNotesPath[] = "/user.asp?a=8";  // lines separated by '|'
-inline constexpr char HomePath[] = "/";                 // opened in the browser, never fetched
+inline constexpr char HomePath[] = "/";                       // opened in the browser, never fetched
+
+struct Endpoints {
+    std::string base;  // scheme and host, without a trailing slash (e.g. "http://127.0.0.1")
+
+    std::string Feed() const { return base + FeedPath; }
+    std::string LinkMap() const { return base + LinkMapPath; }
+    std::string HandicapNotes() const { return base + HandicapNotesPath; }
+    std::string Home() const { return base + HomePath; }
+};

@@ -13,8 +13,8 @@ std::string_view Marker(std::string_view marker, Text& storage) {
 }
 }  // namespace
 
-Text ExtractBetween(std::string_view source, std::string_view startMarker,
-                    std::string_view endMarker, int start, bool ignoreCase) {
+std::string_view ExtractView(std::string_view source, std::string_view startMarker,
+                             std::string_view endMarker, int start, bool ignoreCase) {
     Text startStorage, endStorage;
     const std::string_view startText = Marker(startMarker, startStorage);
     const std::string_view endText = Marker(endMarker, endStorage);
@@ -23,6 +23,11 @@ Text ExtractBetween(std::string_view source, std::string_view startMarker,
     p += TextLength(startText);
     // The end marker is looked for only after the start marker, never before or inside it.
     const int q = FindText(source, endText, p, ignoreCase);
-    if (q == -1) return {};
-    return MidText(source, p, q - p);
+    if (q == -1 || q < p) return {};  // an empty end marker "matches" before the start
+    return source.substr(static_cast<std::size_t>(p) - 1, static_cast<std::size_t>(q - p));
+}
+
+Text ExtractBetween(std::string_view source, std::string_view startMarker,
+                    std::string_view endMarker, int start, bool ignoreCase) {
+    return Text(ExtractView(source, startMarker, endMarker, start, ignoreCase));
 }

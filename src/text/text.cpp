@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <limits>
 
+#include "text/bytes.h"
+
 namespace {
 
-// Any byte of 0x80 or above starts a two-byte character; no table of real GBK lead bytes is used.
-bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using bytes::FoldAscii;
+bool IsLead(char c) { return bytes::StartsPair(c); }
 
 bool MatchesAt(std::string_view t, std::size_t at, std::string_view u, bool ignoreCase) {
     if (!ignoreCase) return t.compare(at, u.size(), u) == 0;
@@ -56,7 +56,7 @@ Text FoldFullWidth(std::string_view t) {
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size();) {
         const auto c = static_cast<unsigned char>(t[i]);
-        if (c < 0x80 || i + 1 == t.size()) {
+        if (!bytes::StartsPair(c) || i + 1 == t.size()) {
             out += t[i++];
             continue;
         }

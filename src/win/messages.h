@@ -1,4 +1,5 @@
-// The program's private window messages, in one place so no two share a number.
+// The window layer's private window messages, and where the windows above it start numbering
+// their own, so no two share a number.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +10,7 @@ namespace win {
 // button. wParam: the label's control ID.
 inline constexpr UINT WM_LABEL_PRESSED = WM_APP + 1;
 
-// Posted to MainWindow by a refresh worker when the complete new rows of the list wait to be
-// swapped in. No payload: the rows wait in the refresh's own state.
-inline constexpr UINT WM_FEED_ROWS_READY = WM_APP + 2;
+// The first number a window of the program may give a message of its own.
+inline constexpr UINT WM_FIRST_OWN_MESSAGE = WM_APP + 2;
 
 }  // namespace win

@@ -6,9 +6,11 @@ int liveTopLevel = 0;
 bool quitWhenLastCloses = false;
 }
 
-Window::~Window() {
-    // A derived window destroys itself in its own destructor; this is the fallback, and by now
-    // only Window's handler runs, so detach first.
+Window::~Window() { DestroyDetached(); }
+
+void Window::DestroyDetached() {
+    // Called while the object is being destroyed: detached first, so no handler of a part that
+    // has already gone runs while the window and its controls are destroyed.
     if (hwnd_) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         const HWND h = hwnd_;

@@ -32,6 +32,8 @@ protected:
                         HINSTANCE instance);
 
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Detaches the object from its window, then destroys the window; nothing when there is none.
+    void DestroyDetached();
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     }

@@ -1,14 +1,20 @@
 // MainWindow as the window system shows it: every control, the window's frame and place, the
-// keys, the buttons, the menu and the notice box, driven with real input.
+// keys, the buttons, the menu and the notice box, driven with real input; what each button,
+// label and menu item does is checked by what the user then sees (or the shell is asked).
 #include "app/main_window.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <ole2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "help/guide_window.h"
+#include "scripted_server.h"
+#include "shell_drag.h"
 #include "support/gui_query.h"
 #include "support/gui_input.h"
 #include "support/gui_message_box.h"
@@ -20,33 +26,12 @@ using namespace main_window;
 
 namespace {
 
-// Records what reaches the wiring points, with the list's selection at the moment of a click.
-class RecordingWindow : public MainWindow {
-public:
-    std::vector<std::string> events;
-    int selectedAtClick = -2;
-
-protected:
-    void ArmBrowserDrop() override { events.push_back("arm"); }
-    void OnRefreshTick() override { events.push_back("tick"); }
-    void OnListClick() override {
-        events.push_back("list");
-        selectedAtClick = List().SelectedIndex();
-    }
-    void OnComputeClick() override { events.push_back("compute"); }
-    void OnFlipClick() override { events.push_back("flip"); }
-    void OnNavClick(int side) override { events.push_back("nav" + std::to_string(side)); }
-    void OnHandicapLabelPressed(int side) override { events.push_back("handicap" + std::to_string(side)); }
-    void OnGuideMenu() override { events.push_back("guide"); }
-    void OnHandicapNotesMenu() override { events.push_back("notes"); }
-    void OnUpdateMenu() override { events.push_back("update"); }
-};
-
-std::unique_ptr<RecordingWindow> Open() {
-    auto window = std::make_unique<RecordingWindow>();
-    if (!window->Create(GetModuleHandleW(nullptr))) return nullptr;
-    gui::PumpPending();
-    return window;
+// What the shell was asked: the verb (empty for the default action), the file, the parameters.
+std::vector<std::wstring> g_shell;
+void RecordShell(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                 const wchar_t*, int) {
+    g_shell.push_back(std::wstring(verb ? verb : L"") + L"|" + (file ? file : L"") + L"|" +
+                      (parameters ? parameters : L""));
 }
 
 bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
@@ -62,12 +47,28 @@ protected:
     static void SetUpTestSuite() {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&icc);
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));  // the window takes file drops
     }
+    static void TearDownTestSuite() { OleUninitialize(); }
     void SetUp() override {
+        g_shell.clear();
+        ASSERT_TRUE(server.Listening());
         window = Open();
         ASSERT_TRUE(window);
     }
-    void TearDown() override { win::SetDpiOverride(0); }
+    void TearDown() override {
+        win::SetDpiOverride(0);
+        if (GuideWindow* guide = OpenGuideWindow()) DestroyWindow(guide->Handle());
+        gui::PumpPending();
+    }
+
+    std::unique_ptr<MainWindow> Open() {
+        auto opened = std::make_unique<MainWindow>(
+            Services{Endpoints{server.Url("")}, win::ShellLauncher(RecordShell), nullptr}, state);
+        if (!opened->Create(GetModuleHandleW(nullptr))) return nullptr;
+        gui::PumpPending();
+        return opened;
+    }
 
     HWND Main() { return window->Handle(); }
     HWND Ctl(ControlId id) { return window->Control(id); }
@@ -76,14 +77,10 @@ protected:
         for (const auto& row : window->ControlTable().Rows()) rects.push_back(gui::RectInParent(Ctl(ControlId(row.id))));
         return rects;
     }
-    void Click(ControlId id, const char* expectedEvent) {
-        const size_t before = window->events.size();
-        gui::ClickControl(Ctl(id));
-        ASSERT_TRUE(gui::PumpUntil([&] { return window->events.size() > before; })) << expectedEvent;
-        EXPECT_EQ(window->events.back(), expectedEvent);
-    }
-
-    std::unique_ptr<RecordingWindow> window;
+    // Every link map, handicap note and feed the window asks for.
+    testing_support::ScriptedServer server{{testing_support::Http(200, "x|y")}};
+    DetailState state;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowTest, EveryControlSitsInItsParentWithItsText) {
@@ -230,8 +227,11 @@ TEST_F(MainWindowTest, FixedFrameCentredOnTheScreenAndTopmost) {
 }
 
 TEST_F(MainWindowTest, WindowCreatedStepsRan) {
-    ASSERT_FALSE(window->events.empty());
-    EXPECT_EQ(window->events.front(), "arm");
+    // First step: the window takes a browser dropped from the shell.
+    POINT spot{540, 120};  // no control here, so a press does nothing
+    ClientToScreen(Main(), &spot);
+    EXPECT_EQ(testing_support::DragFilesTo(spot, spot, {L"C:\\b\\browser.exe"}), DROPEFFECT_COPY);
+    EXPECT_EQ(state.BrowserPath, L"C:\\b\\browser.exe");
     EXPECT_TRUE(KillTimer(Main(), MainWindow::RefreshTimerId)) << "the refresh timer was not set";
     const HWND header = reinterpret_cast<HWND>(SendMessageW(Ctl(List1), LVM_GETHEADER, 0, 0));
     EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 8);
@@ -320,52 +320,101 @@ TEST_F(MainWindowTest, HelpMenuHasItsFourItemsWiredInOrder) {
     EXPECT_EQ(std::wstring(caption), WideFromGbk("说明帮助"));
     const HMENU help = GetSubMenu(bar, 0);
     ASSERT_TRUE(help);
-    const struct {
-        const char* caption;
-        const char* event;  // null: choosing it does nothing
-    } items[] = {{"支持网站", "guide"}, {"盘口说明", "notes"}, {"视频教程", nullptr}, {"软件更新", "update"}};
+    const char* const captions[] = {"支持网站", "盘口说明", "视频教程", "软件更新"};
     ASSERT_EQ(GetMenuItemCount(help), 4);
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(items[i].caption);
+    gui::MessageBoxWatcher notices;
+    const auto choose = [&](int i) {
+        SCOPED_TRACE(captions[i]);
         GetMenuStringW(help, static_cast<UINT>(i), caption, 64, MF_BYPOSITION);
-        EXPECT_EQ(std::wstring(caption), WideFromGbk(items[i].caption));  // no shortcut text either
+        EXPECT_EQ(std::wstring(caption), WideFromGbk(captions[i]));  // no shortcut text either
         EXPECT_EQ(GetMenuState(help, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP), 0u);
-        const size_t before = window->events.size();
-        const RECT outer = gui::OuterRect(Main());
         SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(help, i), 0), 0);
         gui::PumpPending();
-        if (items[i].event) {
-            ASSERT_EQ(window->events.size(), before + 1);
-            EXPECT_EQ(window->events.back(), items[i].event);
-        } else {
-            EXPECT_EQ(window->events.size(), before);
-            EXPECT_TRUE(SameRect(gui::OuterRect(Main()), outer));
-            EXPECT_TRUE(IsTopmost(Main()));
-        }
-    }
+    };
+
+    // 支持网站: the guide opens, the main window leaves the top layer.
+    choose(0);
+    ASSERT_NE(OpenGuideWindow(), nullptr);
+    EXPECT_FALSE(IsTopmost(Main()));
+    DestroyWindow(OpenGuideWindow()->Handle());
+
+    // 盘口说明: the server's notes in a box, after which the window is back on top.
+    choose(1);
+    const auto seen = notices.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, WideFromGbk("盘口说明"));
+    EXPECT_EQ(seen[0].text, L"x\r\ny");
+    EXPECT_TRUE(IsTopmost(Main()));
+
+    // 视频教程: nothing at all.
+    const RECT outer = gui::OuterRect(Main());
+    const size_t requests = server.Requests().size();
+    choose(2);
+    EXPECT_TRUE(SameRect(gui::OuterRect(Main()), outer));
+    EXPECT_TRUE(IsTopmost(Main()));
+    EXPECT_EQ(OpenGuideWindow(), nullptr);
+    EXPECT_EQ(notices.Seen().size(), 1u);
+    EXPECT_EQ(server.Requests().size(), requests);
+    EXPECT_TRUE(g_shell.empty());
+
+    // 软件更新: the server's home page through the shell.
+    choose(3);
+    ASSERT_EQ(g_shell.size(), 1u);
+    EXPECT_EQ(g_shell[0], L"open|" + WideFromGbk(server.Url("/")) + L"|");
 }
 
-TEST_F(MainWindowTest, ButtonsAndHandicapLabelsReachTheirHandlers) {
-    const struct {
-        ControlId id;
-        const char* event;
-    } buttons[] = {{Button4, "compute"}, {Button1, "flip"}, {Button2, "nav1"}, {Button3, "nav2"}};
-    for (const auto& b : buttons) Click(b.id, b.event);
+TEST_F(MainWindowTest, ButtonsAndHandicapLabelsDoWhatTheyShow) {
+    gui::MessageBoxWatcher notices;
+    const auto click = [&](ControlId id, const std::function<bool()>& done) {
+        gui::ClickControl(Ctl(id));
+        return gui::PumpUntil(done);
+    };
 
-    // The labels act on the press, before the button is released.
+    // 按钮4 computes from the boxes as they stand: no odds yet, so side B stakes nothing.
+    ASSERT_TRUE(click(Button4, [&] { return window->ControlText(Label12) != "等待计算"; }));
+    EXPECT_EQ(window->ControlText(Edit6), "0");
+    EXPECT_EQ(window->ControlText(Label12), "-2000");
+
+    // 按钮1 swaps odds that match the listed ones, then computes.
+    window->SetControlText(Label6, "2.00");
+    window->SetControlText(Label7, "1.90");
+    window->SetControlText(Edit1, "2.00");
+    window->SetControlText(Edit4, "1.90");
+    ASSERT_TRUE(click(Button1, [&] { return window->ControlText(Edit1) == "1.90"; }));
+    EXPECT_EQ(window->ControlText(Edit4), "2.00");
+    EXPECT_EQ(window->ControlText(Edit6), "1900");
+
+    // 按钮2 with no browser dropped: the notice that says how to drop one.
+    ASSERT_TRUE(click(Button2, [&] { return notices.Seen().size() == 1; }));
+    EXPECT_EQ(notices.Seen()[0].text, WideFromGbk("请鼠标拖动，常用浏览器图标到本软件上"));
+    EXPECT_EQ(notices.Seen()[0].title, WideFromGbk("说明"));
+
+    // With one: each button starts it on its own side's address.
+    state.BrowserPath = L"C:\\b\\browser.exe";
+    state.FirstLinkUrl = "http://a.example/1";
+    state.SecondLinkUrl = "http://b.example/2";
+    ASSERT_TRUE(click(Button2, [&] { return g_shell.size() == 1; }));
+    ASSERT_TRUE(click(Button3, [&] { return g_shell.size() == 2; }));
+    EXPECT_EQ(g_shell[0], L"|C:\\b\\browser.exe|\"http://a.example/1\"");
+    EXPECT_EQ(g_shell[1], L"|C:\\b\\browser.exe|\"http://b.example/2\"");
+
+    // The handicap labels act on the press, before the button is released: one box per press.
+    state.HandicapNote1 = "主队让0.25球";
+    state.HandicapNote2 = "客队受让0.25球";
     const struct {
         ControlId id;
-        const char* event;
-    } labels[] = {{Label9, "handicap1"}, {Label10, "handicap2"}};
+        const char* note;
+    } labels[] = {{Label9, "主队让0.25球"}, {Label10, "客队受让0.25球"}};
     for (const auto& l : labels) {
-        const size_t before = window->events.size();
+        notices.Clear();
         gui::PressControl(Ctl(l.id));
-        const bool pressed = gui::PumpUntil([&] { return window->events.size() > before; });
+        const bool pressed = gui::PumpUntil([&] { return !notices.Seen().empty(); });
         gui::ReleaseMouse();
         gui::PumpPending();
-        ASSERT_TRUE(pressed) << l.event;
-        EXPECT_EQ(window->events.back(), l.event);
-        EXPECT_EQ(window->events.size(), before + 1) << "one press, one call";
+        ASSERT_TRUE(pressed) << l.note;
+        ASSERT_EQ(notices.Seen().size(), 1u) << "one press, one box";
+        EXPECT_EQ(notices.Seen()[0].text, WideFromGbk(l.note));
+        EXPECT_EQ(notices.Seen()[0].title, WideFromGbk("盘口说明"));
     }
 }
 
@@ -403,9 +452,14 @@ TEST_F(MainWindowTest, EditBoxesAreUnlimitedSingleLinesAndOnlyEdit6IsReadOnly) {
     EXPECT_EQ(window->ControlText(Edit5), longText);
 }
 
-TEST_F(MainWindowTest, ListRowsAreTwentyPixelsAndAClickReportsTheNewSelection) {
-    OpportunityList& list = window->List();
-    for (const char* profit : {"1.1", "2.2", "3.3"}) list.SetCell(list.InsertRow(), 0, profit);
+TEST_F(MainWindowTest, ListRowsAreTwentyPixelsAndAClickFillsThePanelFromTheNewSelection) {
+    std::vector<FeedRow> rows(3);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string profit = std::to_string(i + 1) + "." + std::to_string(i + 1);
+        rows[i][0] = profit;
+        rows[i][RecordColumn] = "利润:" + profit + "=赔率1:2=赔率2:2=";
+    }
+    window->List().ReplaceRows(std::move(rows));
     gui::PumpPending();
     RECT row{};
     row.left = LVIR_BOUNDS;
@@ -413,8 +467,9 @@ TEST_F(MainWindowTest, ListRowsAreTwentyPixelsAndAClickReportsTheNewSelection) {
     EXPECT_EQ(row.bottom - row.top, 20);
 
     gui::ClickClientPoint(Ctl(List1), {60, (row.top + row.bottom) / 2});
-    ASSERT_TRUE(gui::PumpUntil([&] { return !window->events.empty() && window->events.back() == "list"; }));
-    EXPECT_EQ(window->selectedAtClick, 2);
+    ASSERT_TRUE(gui::PumpUntil([&] { return window->ControlText(Label1) == "3.3%"; }));
+    EXPECT_EQ(window->ControlText(Edit1), "2");
+    EXPECT_EQ(server.Requests().size(), 1u);  // the link map, once
 }
 
 TEST_F(MainWindowTest, FollowsTheDpi) {
@@ -434,7 +489,7 @@ TEST_F(MainWindowTest, FollowsTheDpi) {
         EXPECT_EQ(gui::FontOf(Ctl(List1)).lfHeight, -scaled(12));
         EXPECT_EQ(gui::FontOf(Ctl(Label1)).lfHeight, -scaled(19));
         EXPECT_EQ(SendMessageW(Ctl(List1), LVM_GETCOLUMNWIDTH, 5, 0), scaled(200));
-        window->List().ReplaceRows(std::vector<ListRow>(2));
+        window->List().ReplaceRows(std::vector<FeedRow>(2));
         RECT row{};
         row.left = LVIR_BOUNDS;
         SendMessageW(Ctl(List1), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));

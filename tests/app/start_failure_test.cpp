@@ -1,10 +1,9 @@
 // Start-up when the main window cannot be created: the user is told, the program ends with a
-// non-zero status, and the globals are left to the process end rather than released.
+// non-zero status, and the detail state is left to the process end rather than released.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "app/program.h"
 #include "support/gui_message_box.h"
 
@@ -27,11 +26,13 @@ LRESULT CALLBACK RefuseMainWindow(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 TEST(StartFailure, ReportsInABoxAndEndsWithNonZeroStatus) {
-    globals::BrowserPath = "kept";
+    DetailState state;
+    state.BrowserPath = L"kept";
     const HHOOK hook = SetWindowsHookExW(WH_CBT, RefuseMainWindow, nullptr, GetCurrentThreadId());
     ASSERT_TRUE(hook);
     int status = 0;
-    const auto box = gui::WatchMessageBox([&] { status = RunProgram(GetModuleHandleW(nullptr), SW_SHOWNORMAL); });
+    const auto box = gui::WatchMessageBox(
+        [&] { status = RunProgram(GetModuleHandleW(nullptr), SW_SHOWNORMAL, Services{}, state); });
     UnhookWindowsHookEx(hook);
 
     EXPECT_TRUE(refused);
@@ -41,6 +42,6 @@ TEST(StartFailure, ReportsInABoxAndEndsWithNonZeroStatus) {
     EXPECT_FALSE(box->text.empty());
     EXPECT_EQ(box->buttons, 1);
     EXPECT_FALSE(box->owned);
-    // ReleaseGlobals does not run on this path.
-    EXPECT_EQ(globals::BrowserPath, "kept");
+    // The state is not released on this path.
+    EXPECT_EQ(state.BrowserPath, L"kept");
 }

@@ -14,7 +14,7 @@ namespace {
 
 class CalculatorWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(window_.CreateForTest()); }
+    void SetUp() override { ASSERT_TRUE(panel_.Create()); }
 
     void Type(ControlId box, const Text& text) { win::SetText(window_.Control(box), text); }
     void Press(ControlId button) { SendMessageW(window_.Control(button), BM_CLICK, 0, 0); }
@@ -33,7 +33,8 @@ protected:
         EXPECT_EQ(Text_(Label11), resultB) << what;
     }
 
-    panel_testing::PanelWindow window_;
+    panel_testing::PanelWindow panel_;
+    MainWindow& window_ = panel_.window;
 };
 
 TEST_F(CalculatorWindowTest, ComputeRightAfterStartWorksOnTheInitialTexts) {

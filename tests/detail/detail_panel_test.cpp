@@ -8,13 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
 #include "panel_fixture.h"
 #include "support/gui_input.h"
 #include "support/gui_message_box.h"
 #include "support/gui_pump.h"
 #include "scripted_server.h"
-#include "test_server_base.h"
 #include "win/gbk.h"
 #include "win/window_text.h"
 
@@ -53,37 +51,38 @@ constexpr ControlId PanelControls[] = {Label1, Label2, Label3, Label4, Label6, L
 
 class DetailPanelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(window_.CreateForTest());
-    }
-
+    // The window talks to this server for as long as the test runs; each fill asks it once.
     void Serve(std::vector<testing_support::Behaviour> script) {
         server_ = std::make_unique<ScriptedServer>(std::move(script));
         ASSERT_TRUE(server_->Listening());
-        SetServerBaseForTest(server_->Url(""));
+        panel_ = std::make_unique<panel_testing::PanelWindow>(server_->Url(""));
+        ASSERT_TRUE(panel_->Create());
     }
     int Requests() const { return server_ ? static_cast<int>(server_->Requests().size()) : 0; }
+    MainWindow& Window() const { return panel_->window; }
+    const DetailState& State() const { return panel_->state; }
 
     void ShowRecords(const std::vector<Text>& records) {
-        std::vector<ListRow> rows;
+        std::vector<FeedRow> rows;
         for (const Text& record : records) {
-            ListRow row;
+            FeedRow row;
             row[0] = "row";
             row[RecordColumn] = record;
             rows.push_back(std::move(row));
         }
-        window_.List().ReplaceRows(std::move(rows));
-        UpdateWindow(window_.List().Handle());
+        Window().List().ReplaceRows(std::move(rows));
+        UpdateWindow(Window().List().Handle());
     }
 
-    // A real left click; returns once the click has gone through the panel's hook.
+    // A real left click; returns once the click has filled the panel, which asks the server
+    // for the link map exactly once.
     bool ClickAt(POINT screen) {
-        const int before = window_.Fills();
+        const int before = Requests();
         gui::ClickAt(screen);
-        return PumpUntil([&] { return window_.Fills() > before; });
+        return PumpUntil([&] { return Requests() > before; });
     }
     bool ClickRow(int row, int xOffset = 0) {
-        return ClickAt(RowPoint(window_.List().Handle(), row, xOffset));
+        return ClickAt(RowPoint(Window().List().Handle(), row, xOffset));
     }
     // Clicks records[i], showing the records five at a time so that every row is in view; the
     // clicked row moves on each time, so no two clicks make a double click.
@@ -94,15 +93,15 @@ protected:
         return ClickRow(static_cast<int>(i % 5));
     }
 
-    Text TextOf(ControlId id) const { return window_.ControlText(id); }
+    Text TextOf(ControlId id) const { return Window().ControlText(id); }
     std::vector<Text> PanelTexts() const {
         std::vector<Text> texts;
-        for (ControlId id : PanelControls) texts.push_back(win::GetText(window_.Control(id)));
+        for (ControlId id : PanelControls) texts.push_back(win::GetText(Window().Control(id)));
         return texts;
     }
 
-    panel_testing::PanelWindow window_;
     std::unique_ptr<ScriptedServer> server_;
+    std::unique_ptr<panel_testing::PanelWindow> panel_;
     // While a box is open: the panel's texts, then how many link maps had been asked for.
     gui::MessageBoxWatcher notices_{[this] {
         std::vector<std::wstring> texts;
@@ -128,14 +127,14 @@ TEST_F(DetailPanelTest, ClickOnRowFillsEveryControlAndTheSharedTexts) {
         {Edit5, "2000"}, {Edit8, "0"}, {Edit7, "0"}};
     for (const auto& [id, text] : expected) EXPECT_EQ(TextOf(id), text) << "control " << id;
 
-    EXPECT_EQ(globals::SelectedRecord, Record1);
-    EXPECT_EQ(globals::FirstLinkName, "P01");
-    EXPECT_EQ(globals::SecondLinkName, "S01");
-    EXPECT_EQ(globals::LinkMapText, LinkMap);
-    EXPECT_EQ(globals::FirstLinkUrl, "http://p.example/1");
-    EXPECT_EQ(globals::SecondLinkUrl, "http://s.example/2");
-    EXPECT_EQ(globals::HandicapNote1, "主队让0.25球");
-    EXPECT_EQ(globals::HandicapNote2, "客队受让0.25球");
+    EXPECT_EQ(State().SelectedRecord, Record1);
+    EXPECT_EQ(State().FirstLinkName, "P01");
+    EXPECT_EQ(State().SecondLinkName, "S01");
+    EXPECT_EQ(State().LinkMapText, LinkMap);
+    EXPECT_EQ(State().FirstLinkUrl, "http://p.example/1");
+    EXPECT_EQ(State().SecondLinkUrl, "http://s.example/2");
+    EXPECT_EQ(State().HandicapNote1, "主队让0.25球");
+    EXPECT_EQ(State().HandicapNote2, "客队受让0.25球");
 
     EXPECT_TRUE(notices_.Seen().empty());
     const auto requests = server_->Requests();
@@ -173,8 +172,8 @@ TEST_F(DetailPanelTest, WarningComesAfterTheOddsAndBeforeTheRest) {
     EXPECT_EQ(TextOf(Edit2), "白队 - 黑队");
     EXPECT_EQ(TextOf(Group3), "足球   大小球");
     EXPECT_EQ(TextOf(Edit1), "1.65");
-    EXPECT_EQ(globals::FirstLinkUrl, "http://b.example/3");
-    EXPECT_EQ(globals::SecondLinkUrl, "http://d.example/4");
+    EXPECT_EQ(State().FirstLinkUrl, "http://b.example/3");
+    EXPECT_EQ(State().SecondLinkUrl, "http://d.example/4");
 }
 
 TEST_F(DetailPanelTest, LowOddsWarnOncePerFill) {
@@ -263,30 +262,27 @@ TEST_F(DetailPanelTest, LinkNamesResolveInEachFreshlyFetchedMap) {
     ShowRecords(records);
     for (size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_TRUE(ClickRow(static_cast<int>(i)));
-        EXPECT_EQ(globals::LinkMapText, cases[i].map);
-        EXPECT_EQ(globals::FirstLinkUrl, cases[i].firstUrl) << "case " << i;
-        EXPECT_EQ(globals::SecondLinkUrl, cases[i].secondUrl) << "case " << i;
+        EXPECT_EQ(State().LinkMapText, cases[i].map);
+        EXPECT_EQ(State().FirstLinkUrl, cases[i].firstUrl) << "case " << i;
+        EXPECT_EQ(State().SecondLinkUrl, cases[i].secondUrl) << "case " << i;
     }
     EXPECT_EQ(Requests(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(DetailPanelTest, ServerDownLeavesBothAddressesEmptyAndFillsTheRest) {
-    Serve({Http(200, LinkMap)});
+    // The first link map arrives; every later connection is cut before an answer.
+    Serve({Http(200, LinkMap), testing_support::ResetAfter("")});
     ShowRecords({Record1, Record2});
     ASSERT_TRUE(ClickRow(0));
-    ASSERT_EQ(globals::FirstLinkUrl, "http://p.example/1");
+    ASSERT_EQ(State().FirstLinkUrl, "http://p.example/1");
 
-    // A port nobody listens on any more.
-    const std::string base = server_->Url("");
-    server_.reset();
-    SetServerBaseForTest(base);
     ASSERT_TRUE(ClickRow(1));
-    EXPECT_EQ(globals::LinkMapText, "");
-    EXPECT_EQ(globals::FirstLinkUrl, "");
-    EXPECT_EQ(globals::SecondLinkUrl, "");
+    EXPECT_EQ(State().LinkMapText, "");
+    EXPECT_EQ(State().FirstLinkUrl, "");
+    EXPECT_EQ(State().SecondLinkUrl, "");
     EXPECT_EQ(TextOf(Button3), "DafaSports");
     EXPECT_EQ(TextOf(Edit4), "2.70");
-    EXPECT_EQ(globals::HandicapNote2, "总进球小于2.5");
+    EXPECT_EQ(State().HandicapNote2, "总进球小于2.5");
 }
 
 TEST_F(DetailPanelTest, ClickBelowTheRowsFillsFromTheEmptyRecord) {
@@ -296,13 +292,13 @@ TEST_F(DetailPanelTest, ClickBelowTheRowsFillsFromTheEmptyRecord) {
     ASSERT_TRUE(notices_.Seen().empty());
 
     RECT client{};
-    GetClientRect(window_.List().Handle(), &client);
+    GetClientRect(Window().List().Handle(), &client);
     POINT below{client.right / 3, client.bottom - 10};
-    ClientToScreen(window_.List().Handle(), &below);
+    ClientToScreen(Window().List().Handle(), &below);
     ASSERT_TRUE(ClickAt(below));
 
-    EXPECT_EQ(window_.List().SelectedIndex(), -1);
-    EXPECT_EQ(globals::SelectedRecord, "");
+    EXPECT_EQ(Window().List().SelectedIndex(), -1);
+    EXPECT_EQ(State().SelectedRecord, "");
     const std::pair<ControlId, Text> expected[] = {
         {Label1, "%"}, {Label2, ""}, {Label3, ""}, {Label4, ""}, {Label6, ""}, {Label7, ""},
         {Label9, ""}, {Label10, ""}, {Edit2, ""}, {Edit3, ""}, {Button2, ""}, {Button3, ""},
@@ -312,17 +308,17 @@ TEST_F(DetailPanelTest, ClickBelowTheRowsFillsFromTheEmptyRecord) {
     const auto seen = notices_.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, WideFromGbk(LowOddsText));
-    EXPECT_EQ(globals::FirstLinkUrl, "http://p.example/1");
-    EXPECT_EQ(globals::SecondLinkUrl, "http://p.example/1");
-    EXPECT_EQ(globals::HandicapNote1, "");
+    EXPECT_EQ(State().FirstLinkUrl, "http://p.example/1");
+    EXPECT_EQ(State().SecondLinkUrl, "http://p.example/1");
+    EXPECT_EQ(State().HandicapNote1, "");
 }
 
 TEST_F(DetailPanelTest, SameRowTwiceFetchesAndWarnsTwiceAndResetsTheOdds) {
     Serve({Http(200, LinkMap)});
     ShowRecords({Record2});
     ASSERT_TRUE(ClickRow(0));
-    window_.SetControlText(Edit1, "3.00");
-    window_.SetControlText(Edit4, "1.01");
+    Window().SetControlText(Edit1, "3.00");
+    Window().SetControlText(Edit4, "1.01");
     // Far enough from the first click not to make a double click.
     ASSERT_TRUE(ClickRow(0, 40));
     EXPECT_EQ(notices_.Seen().size(), 2u);
@@ -339,15 +335,14 @@ TEST_F(DetailPanelTest, OnlyALeftClickFills) {
 
     // The arrow key moves the selection; the panel stays as it is.
     gui::PressKey(VK_DOWN);
-    ASSERT_TRUE(PumpUntil([&] { return window_.List().SelectedIndex() == 1; }));
-    EXPECT_EQ(window_.Fills(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Window().List().SelectedIndex() == 1; }));
+    EXPECT_EQ(Requests(), 1);
     EXPECT_EQ(PanelTexts(), shown);
 
     // A right click on the third row, then a left click on the first: input is handled in order,
     // so once the left click has filled, the right one has been handled and did nothing.
-    panel_testing::RightClickAt(RowPoint(window_.List().Handle(), 2));
+    panel_testing::RightClickAt(RowPoint(Window().List().Handle(), 2));
     ASSERT_TRUE(ClickRow(0, 40));
-    EXPECT_EQ(window_.Fills(), 2);
     EXPECT_EQ(Requests(), 2);
     EXPECT_EQ(PanelTexts(), shown);
     EXPECT_TRUE(notices_.Seen().empty());
@@ -357,11 +352,10 @@ TEST_F(DetailPanelTest, PressingAHandicapLabelShowsItsNote) {
     Serve({Http(200, LinkMap)});
     ShowRecords({Record1});
     const auto press = [&](ControlId label, size_t count) {
-        gui::ClickAt(panel_testing::CentreOf(window_.Control(label)));
+        gui::ClickAt(panel_testing::CentreOf(Window().Control(label)));
         return PumpUntil([&] { return notices_.Seen().size() == count; });
     };
-    globals::HandicapNote1.clear();
-    ASSERT_TRUE(press(Label9, 1));
+    ASSERT_TRUE(press(Label9, 1));  // nothing selected yet: an empty note
     ASSERT_TRUE(ClickRow(0));
     ASSERT_TRUE(press(Label9, 2));
     ASSERT_TRUE(press(Label10, 3));

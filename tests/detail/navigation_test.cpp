@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/main_window.h"
 #include "detail/bookmaker_navigation.h"
 #include "fake_browser_log.h"
@@ -40,17 +39,9 @@ protected:
     static void TearDownTestSuite() { OleUninitialize(); }
 
     void SetUp() override {
-        ResetGlobals();
         ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr)));
         KillTimer(window_.Handle(), MainWindow::RefreshTimerId);
         Pump();
-    }
-    void TearDown() override { ResetGlobals(); }
-
-    static void ResetGlobals() {
-        StoreBrowserPath({});
-        globals::FirstLinkUrl.clear();
-        globals::SecondLinkUrl.clear();
     }
 
     void Click(ControlId button) {
@@ -68,7 +59,8 @@ protected:
     // A point of the window's client area with no control, where a press does nothing.
     POINT EmptySpot() const { return ClientToScreenPoint(window_.Handle(), 540, 120); }
 
-    MainWindow window_;
+    DetailState state_;
+    MainWindow window_{Services{}, state_};  // the real shell
 };
 
 TEST_F(NavigationTest, DroppedFilesBecomeTheBrowserPath) {
@@ -78,7 +70,7 @@ TEST_F(NavigationTest, DroppedFilesBecomeTheBrowserPath) {
         const char* where;
         POINT at;
         std::vector<std::wstring> files;
-        Text expected;
+        Text expected;  // as GBK text
     };
     const Case cases[] = {
         {"window", ClientToScreenPoint(window_.Handle(), 300, 300), {a}, GbkFromWide(a)},
@@ -88,22 +80,22 @@ TEST_F(NavigationTest, DroppedFilesBecomeTheBrowserPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        globals::BrowserPath = "before";
+        state_.BrowserPath = L"before";
         EXPECT_EQ(testing_support::DragFilesTo(EmptySpot(), c.at, c.files), DROPEFFECT_COPY);
         Pump();
-        EXPECT_EQ(globals::BrowserPath, c.expected);
+        EXPECT_EQ(BrowserPathText(state_), c.expected);
     }
 }
 
 TEST_F(NavigationTest, DropOfSomethingElseIsRefusedAndChangesNothing) {
-    globals::BrowserPath = "C:\\kept.exe";
+    state_.BrowserPath = L"C:\\kept.exe";
     const POINT list = testing_support::CentreOf(window_.Control(main_window::List1));
     EXPECT_EQ(testing_support::DragTextTo(EmptySpot(), list, L"C:\\evil.exe"), DROPEFFECT_NONE);
     Pump();
-    EXPECT_EQ(globals::BrowserPath, "C:\\kept.exe");
+    EXPECT_EQ(state_.BrowserPath, L"C:\\kept.exe");
     // The same drag with a file is taken, so the refusal above was the target's.
     EXPECT_EQ(testing_support::DragFilesTo(EmptySpot(), list, {L"C:\\b.exe"}), DROPEFFECT_COPY);
-    EXPECT_EQ(globals::BrowserPath, "C:\\b.exe");
+    EXPECT_EQ(state_.BrowserPath, L"C:\\b.exe");
 }
 
 TEST_F(NavigationTest, EachButtonStartsTheDroppedBrowserWithItsSidesAddress) {
@@ -112,8 +104,8 @@ TEST_F(NavigationTest, EachButtonStartsTheDroppedBrowserWithItsSidesAddress) {
     ASSERT_TRUE(browser.copied());
     ASSERT_EQ(testing_support::DragFilesTo(EmptySpot(), EmptySpot(), {browser.exe()}),
               DROPEFFECT_COPY);
-    globals::FirstLinkUrl = "http://a.example/zh-cn/sports?id=17&x=1";
-    globals::SecondLinkUrl = "https://b.example:8443/%E8%B6%B3/";
+    state_.FirstLinkUrl = "http://a.example/zh-cn/sports?id=17&x=1";
+    state_.SecondLinkUrl = "https://b.example:8443/%E8%B6%B3/";
 
     Click(main_window::Button2);
     EXPECT_EQ(ArgumentsOfStart(browser), std::vector<std::string>{"http://a.example/zh-cn/sports?id=17&x=1"});
@@ -144,10 +136,12 @@ void RecordShellExecute(HWND owner, const wchar_t* verb, const wchar_t* file, co
 
 TEST_F(NavigationTest, TheShellStartsTheFileMinimisedWithNoVerbAndNoFolder) {
     g_call = {};
-    SetBrowserShellExecuteForTest(RecordShellExecute);
-    StoreBrowserPath({L"C:\\b\\browser.exe"});
-    Click(main_window::Button3);  // no address resolved yet
-    SetBrowserShellExecuteForTest(nullptr);
+    DetailState state;
+    MainWindow recorded(Services{{}, win::ShellLauncher(RecordShellExecute), nullptr}, state);
+    ASSERT_TRUE(recorded.Create(GetModuleHandleW(nullptr)));
+    StoreBrowserPath(state, {L"C:\\b\\browser.exe"});
+    SendMessageW(recorded.Control(main_window::Button3), BM_CLICK, 0, 0);  // no address resolved yet
+    Pump();
     EXPECT_EQ(g_call.count, 1);
     EXPECT_EQ(g_call.owner, nullptr);
     EXPECT_FALSE(g_call.hasVerb);
@@ -160,7 +154,7 @@ TEST_F(NavigationTest, TheShellStartsTheFileMinimisedWithNoVerbAndNoFolder) {
 TEST_F(NavigationTest, NoHostileAddressReachesTheBrowsersCommandLine) {
     FakeBrowser browser(L"corvanta nav hostile");
     ASSERT_TRUE(browser.copied());
-    StoreBrowserPath({browser.exe()});
+    StoreBrowserPath(state_, {browser.exe()});
     const char* const hostile[] = {
         "http://a.example/\" --gpu-launcher=calc.exe \"",
         "--renderer-cmd-prefix=calc.exe",
@@ -174,7 +168,7 @@ TEST_F(NavigationTest, NoHostileAddressReachesTheBrowsersCommandLine) {
     for (const char* address : hostile) {
         SCOPED_TRACE(address);
         browser.ClearLog();
-        globals::FirstLinkUrl = address;
+        state_.FirstLinkUrl = address;
         Click(main_window::Button2);
         EXPECT_EQ(ArgumentsOfStart(browser), std::vector<std::string>{});
     }
@@ -208,12 +202,12 @@ TEST_F(NavigationTest, BatchFilesAndShortcutsToThemNeverGetTheAddress) {
     const std::wstring exeLink = browser.folder() + L"\\browser.lnk";
     ASSERT_TRUE(WriteShortcut(batLink, bat));
     ASSERT_TRUE(WriteShortcut(exeLink, browser.exe()));
-    globals::FirstLinkUrl = "http://a.example/page";
+    state_.FirstLinkUrl = "http://a.example/page";
 
     for (const std::wstring& dropped : {bat, cmd}) {
         SCOPED_TRACE(testing_support::Utf8(dropped));
         browser.ClearLog();
-        StoreBrowserPath({dropped});
+        StoreBrowserPath(state_, {dropped});
         Click(main_window::Button2);
         EXPECT_EQ(ArgumentsOfStart(browser), std::vector<std::string>{});
     }
@@ -222,7 +216,7 @@ TEST_F(NavigationTest, BatchFilesAndShortcutsToThemNeverGetTheAddress) {
     EXPECT_EQ(LaunchParameters(browser.folder() + L"\\missing.lnk", "http://a.example/page"), L"");
     EXPECT_EQ(LaunchParameters(exeLink, "http://a.example/page"), L"\"http://a.example/page\"");
     browser.ClearLog();
-    StoreBrowserPath({exeLink});
+    StoreBrowserPath(state_, {exeLink});
     Click(main_window::Button2);
     EXPECT_EQ(ArgumentsOfStart(browser), std::vector<std::string>{"http://a.example/page"});
     DeleteFileW(exeLink.c_str());

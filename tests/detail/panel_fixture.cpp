@@ -4,11 +4,11 @@
 
 namespace panel_testing {
 
-bool PanelWindow::CreateForTest() {
+bool PanelWindow::Create() {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
-    if (!Create(GetModuleHandleW(nullptr))) return false;
-    KillTimer(Handle(), RefreshTimerId);
+    if (!window.Create(GetModuleHandleW(nullptr))) return false;
+    KillTimer(window.Handle(), MainWindow::RefreshTimerId);
     return true;
 }
 

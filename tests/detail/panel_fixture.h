@@ -4,26 +4,23 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "app/main_window.h"
 
 namespace panel_testing {
 
-// Counts the list clicks that reached the detail panel's hook.
-class PanelWindow : public MainWindow {
-public:
+// The window with its detail state, talking to the server at base.
+struct PanelWindow {
+    explicit PanelWindow(const std::string& base = "http://127.0.0.1:1")
+        : window(Services{Endpoints{base}, {}, nullptr}, state) {}
+
     // Creates and shows the window, without the refresh timer: no refresh may take a scripted
     // answer or replace a test's rows.
-    bool CreateForTest();
-    int Fills() const { return fills_; }
+    bool Create();
 
-protected:
-    void OnListClick() override {
-        MainWindow::OnListClick();
-        ++fills_;
-    }
-
-private:
-    int fills_ = 0;
+    DetailState state;
+    MainWindow window;
 };
 
 // A real right click through SendInput, at a point in screen coordinates (the left click and

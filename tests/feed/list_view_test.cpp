@@ -40,10 +40,6 @@ public:
         list.AddColumns();
         return true;
     }
-    ~ListHost() override {
-        if (Handle()) DestroyWindow(Handle());
-    }
-
     win::ControlSet controls;
     OpportunityList list;
     std::vector<int> clicks;  // the selected index seen by each click
@@ -87,8 +83,15 @@ protected:
         buffer.resize(static_cast<size_t>(n));
         return buffer;
     }
-    void AddRows(std::initializer_list<const char*> profits) {
-        for (const char* p : profits) host.list.SetCell(host.list.InsertRow(), 0, p);
+    // Every row replaced, as a refresh does: one row a profit, in list order.
+    std::vector<FeedRow> ShowRows(std::initializer_list<const char*> profits) {
+        std::vector<FeedRow> rows;
+        for (const char* p : profits) {
+            FeedRow row;
+            row[0] = p;
+            rows.push_back(row);
+        }
+        return host.list.ReplaceRows(std::move(rows));
     }
     void ClickRow(int row) {
         const RECT r = ItemRect(row, LVIR_LABEL);
@@ -132,10 +135,10 @@ TEST_F(ListViewTest, ConfiguredAsASingleSelectionReportWithGridAndDraggableHeade
 }
 
 TEST_F(ListViewTest, EveryRowIsTwentyPixelsHighTheFirstIncluded) {
-    AddRows({"1.5"});
+    ShowRows({"1.5"});
     const RECT first = ItemRect(0);
     EXPECT_EQ(first.bottom - first.top, 20);
-    AddRows({"2.5", "3.5"});
+    ShowRows({"2.5", "3.5", "1.5"});
     for (int row = 0; row < 3; ++row) {
         const RECT r = ItemRect(row);
         EXPECT_EQ(r.bottom - r.top, 20) << "row " << row;
@@ -143,29 +146,30 @@ TEST_F(ListViewTest, EveryRowIsTwentyPixelsHighTheFirstIncluded) {
     }
 }
 
-TEST_F(ListViewTest, NewRowIsEmptyAndGoesToTheTop) {
-    // As a refresh fills the list: insert, then write the cells at the returned index.
-    for (const char* record : {"R1", "R2", "R3"}) {
-        const int row = host.list.InsertRow();
-        ASSERT_EQ(row, 0);
-        for (int column = 0; column < ListColumnCount; ++column)
-            EXPECT_EQ(host.list.GetCell(row, column), "") << "column " << column;
-        host.list.SetCell(row, 0, "9.9");
-        host.list.SetCell(row, RecordColumn, record);
-    }
-    EXPECT_EQ(host.list.GetCell(0, RecordColumn), "R3");
-    EXPECT_EQ(host.list.GetCell(1, RecordColumn), "R2");
-    EXPECT_EQ(host.list.GetCell(2, RecordColumn), "R1");
+TEST_F(ListViewTest, ReplacingShowsTheNewRowsInOrderAndGivesBackTheOld) {
+    ShowRows({"a", "b"});
+    std::vector<FeedRow> rows(3);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i][RecordColumn] = "R" + std::to_string(i);
+    const std::vector<FeedRow> old = host.list.ReplaceRows(std::move(rows));
+    ASSERT_EQ(old.size(), 2u);
+    EXPECT_EQ(old[0][0], "a");
+    EXPECT_EQ(old[1][0], "b");
     EXPECT_EQ(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(host.list.GetCell(row, RecordColumn), "R" + std::to_string(row));
+        EXPECT_EQ(host.list.GetCell(row, 0), "");
+    }
 }
 
 TEST_F(ListViewTest, CellsReadBackWholeAndShowWhatFits) {
     // A record of several kilobytes in the hidden column, GBK with double-byte characters.
     Text record;
     while (record.size() < 6000) record += "利润:3.21=队伍1:曼联 vs 切尔西=";
-    const int row = host.list.InsertRow();
-    host.list.SetCell(row, RecordColumn, record);
-    host.list.SetCell(row, 5, "曼联 vs 切尔西");
+    std::vector<FeedRow> rows(1);
+    rows[0][RecordColumn] = record;
+    rows[0][5] = "曼联 vs 切尔西";
+    host.list.ReplaceRows(std::move(rows));
+    const int row = 0;
     EXPECT_EQ(host.list.GetCell(row, RecordColumn), record);
     EXPECT_EQ(Shown(row, 5), WideFromGbk("曼联 vs 切尔西"));
 
@@ -175,11 +179,8 @@ TEST_F(ListViewTest, CellsReadBackWholeAndShowWhatFits) {
     EXPECT_EQ(Shown(row, RecordColumn, 8), wide.substr(0, 7));
 }
 
-TEST_F(ListViewTest, MissingRowsAndColumnsReadEmptyAndIgnoreWrites) {
-    AddRows({"1.0"});
-    host.list.SetCell(-1, 0, "x");
-    host.list.SetCell(1, 0, "x");
-    host.list.SetCell(0, ListColumnCount, "x");
+TEST_F(ListViewTest, MissingRowsAndColumnsReadEmpty) {
+    ShowRows({"1.0"});
     const struct {
         int row, column;
     } missing[] = {{-1, 0}, {1, 0}, {0, -1}, {0, ListColumnCount}, {-1, RecordColumn}};
@@ -190,7 +191,7 @@ TEST_F(ListViewTest, MissingRowsAndColumnsReadEmptyAndIgnoreWrites) {
 }
 
 TEST_F(ListViewTest, ClickSelectsOneRowAndReportsAfterTheSelectionMoved) {
-    AddRows({"1", "2", "3"});
+    ShowRows({"1", "2", "3"});
     EXPECT_EQ(host.list.SelectedIndex(), -1);
     for (int row : {1, 2, 0}) {
         const size_t before = host.clicks.size();
@@ -203,7 +204,7 @@ TEST_F(ListViewTest, ClickSelectsOneRowAndReportsAfterTheSelectionMoved) {
 }
 
 TEST_F(ListViewTest, ClickOnAColumnTitleChangesNothing) {
-    AddRows({"1", "3", "2"});
+    ShowRows({"2", "3", "1"});
     const HWND header = reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0));
     RECT title{};
     SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&title));
@@ -216,25 +217,19 @@ TEST_F(ListViewTest, ClickOnAColumnTitleChangesNothing) {
     EXPECT_TRUE(host.clicks.empty());
 }
 
-TEST_F(ListViewTest, RebuildingLeavesNoRowSelected) {
+TEST_F(ListViewTest, ReplacingLeavesNoRowSelected) {
     const struct {
         const char* name;
-        void (*rebuild)(OpportunityList&);
+        std::vector<FeedRow> rows;
     } cases[] = {
-        {"delete all", [](OpportunityList& l) { l.DeleteAllRows(); }},
-        {"replace", [](OpportunityList& l) {
-             std::vector<ListRow> rows(2);
-             rows[0][0] = "new top";
-             rows[1][RecordColumn] = "record";
-             l.ReplaceRows(std::move(rows));
-         }},
+        {"no rows", {}},
+        {"new rows", {FeedRow{"new top"}, FeedRow{"", "", "", "", "", "", "", "record"}}},
     };
     for (const auto& c : cases) {
-        host.list.DeleteAllRows();
-        AddRows({"1", "2", "3"});
+        ShowRows({"1", "2", "3"});
         ClickRow(1);
         ASSERT_TRUE(gui::PumpUntil([&] { return host.list.SelectedIndex() == 1; })) << c.name;
-        c.rebuild(host.list);
+        host.list.ReplaceRows(c.rows);
         gui::PumpPending();
         EXPECT_EQ(host.list.SelectedIndex(), -1) << c.name;
         EXPECT_EQ(SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0), 0) << c.name;
@@ -243,15 +238,6 @@ TEST_F(ListViewTest, RebuildingLeavesNoRowSelected) {
     EXPECT_EQ(host.list.GetCell(0, 0), "new top");
     EXPECT_EQ(host.list.GetCell(1, RecordColumn), "record");
     EXPECT_EQ(ItemRect(1).bottom - ItemRect(1).top, 20);
-}
-
-TEST_F(ListViewTest, InsertKeepsTheSelectedRowSelected) {
-    AddRows({"a", "b"});  // "b" on top
-    ClickRow(1);          // "a"
-    ASSERT_TRUE(gui::PumpUntil([&] { return host.list.SelectedIndex() == 1; }));
-    host.list.InsertRow();
-    EXPECT_EQ(host.list.SelectedIndex(), 2);
-    EXPECT_EQ(host.list.GetCell(host.list.SelectedIndex(), 0), "a");
 }
 
 }  // namespace

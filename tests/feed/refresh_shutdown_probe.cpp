@@ -10,7 +10,6 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "scripted_server.h"
-#include "test_server_base.h"
 
 namespace ts = testing_support;
 
@@ -51,7 +50,6 @@ int wmain(int argc, wchar_t** argv) {
     const bool hang = std::wstring(argv[2]) == L"hang";
     // Never destroyed: the end of the process stops it, as it stops the hanging fetch.
     auto* server = new ts::ScriptedServer({ts::NeverAnswer()});
-    SetServerBaseForTest(server->Url(""));
 
     bool driven = false;
     std::thread driver([&] {
@@ -66,7 +64,9 @@ int wmain(int argc, wchar_t** argv) {
         SetEvent(closing);
         PostMessageW(window, WM_CLOSE, 0, 0);
     });
-    const int status = RunProgram(GetModuleHandleW(nullptr), SW_SHOWNORMAL);
+    static DetailState state;
+    const int status = RunProgram(GetModuleHandleW(nullptr), SW_SHOWNORMAL,
+                                  Services{Endpoints{server->Url("")}, {}, nullptr}, state);
     driver.join();
     return driven ? status : 3;
 }

@@ -14,7 +14,6 @@
 
 #include "scripted_server.h"
 #include "support/gui_pump.h"
-#include "test_server_base.h"
 
 using namespace main_window;
 using namespace std::chrono_literals;
@@ -45,10 +44,10 @@ protected:
     void Serve(std::vector<ts::Behaviour> script) {
         server = std::make_unique<ts::ScriptedServer>(std::move(script));
         ASSERT_TRUE(server->Listening());
-        SetServerBaseForTest(server->Url(""));
     }
+    // A window that talks to the server of the last Serve.
     void Open(bool keepTimer = false) {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(Services{Endpoints{server->Url("")}, {}, nullptr}, state);
         ASSERT_TRUE(window->Create(GetModuleHandleW(nullptr)));
         if (!keepTimer) KillTimer(window->Handle(), MainWindow::RefreshTimerId);
         gui::PumpPending();
@@ -62,6 +61,8 @@ protected:
         server.reset();
     }
 
+    DetailState state;
+
     // One tick, then until that refresh has ended and what it handed over is shown.
     void Tick() {
         SendMessageW(window->Handle(), WM_TIMER, MainWindow::RefreshTimerId, 0);
@@ -69,8 +70,8 @@ protected:
         gui::PumpPending();
     }
 
-    std::vector<ListRow> Rows() {
-        std::vector<ListRow> rows(static_cast<size_t>(window->List().RowCount()));
+    std::vector<FeedRow> Rows() {
+        std::vector<FeedRow> rows(static_cast<size_t>(window->List().RowCount()));
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < ListColumnCount; ++c)
                 rows[r][static_cast<size_t>(c)] = window->List().GetCell(static_cast<int>(r), c);
@@ -78,7 +79,7 @@ protected:
     }
     Records HiddenCells() {
         Records cells;
-        for (const ListRow& row : Rows()) cells.push_back(row[RecordColumn]);
+        for (const FeedRow& row : Rows()) cells.push_back(row[RecordColumn]);
         return cells;
     }
     void Select(int row) {
@@ -119,7 +120,7 @@ TEST_F(RefreshTest, ShortAnswersKeepTheRowsAndTheSelection) {
     Tick();
     ASSERT_EQ(window->List().RowCount(), 3);
     Select(1);
-    const std::vector<ListRow> before = Rows();
+    const std::vector<FeedRow> before = Rows();
     for (size_t answer = 2; answer <= 3; ++answer) {
         SCOPED_TRACE(answer == 2 ? "10 bytes" : "empty");
         Tick();
@@ -136,11 +137,11 @@ TEST_F(RefreshTest, OneRowPerRecordLastOnTopCellsTrimmedRecordUntouched) {
     Open();
     Tick();
     EXPECT_EQ(HiddenCells(), (Records{spaced, Record("2", "庄家1:Bet365="), "", Record("1")}));
-    const std::vector<ListRow> rows = Rows();
+    const std::vector<FeedRow> rows = Rows();
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (ListRow{"3", "1.90", "", "", "", "白队 - 黑队", "3秒", spaced}));
-    EXPECT_EQ(rows[2], ListRow{});  // the empty record: eight empty cells
-    EXPECT_EQ(rows[3], (ListRow{"1", "2.05", "2.02", "主 -0.25", "客 +0.25", "红队 - 蓝队", "15秒", Record("1")}));
+    EXPECT_EQ(rows[0], (FeedRow{"3", "1.90", "", "", "", "白队 - 黑队", "3秒", spaced}));
+    EXPECT_EQ(rows[2], FeedRow{});  // the empty record: eight empty cells
+    EXPECT_EQ(rows[3], (FeedRow{"1", "2.05", "2.02", "主 -0.25", "客 +0.25", "红队 - 蓝队", "15秒", Record("1")}));
 
     // Eleven bytes without a separator: one record, one row.
     Tick();
@@ -220,7 +221,7 @@ TEST_F(RefreshTest, ServerDownKeepsTheList) {
     Open();
     Tick();
     ASSERT_EQ(window->List().RowCount(), 2);
-    const std::vector<ListRow> before = Rows();
+    const std::vector<FeedRow> before = Rows();
     server.reset();  // its port now refuses connections
     Tick();
     EXPECT_EQ(Rows(), before);

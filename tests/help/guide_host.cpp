@@ -4,6 +4,7 @@
 
 #include "app/main_window_layout.h"
 #include "app/program.h"
+#include "detail/detail_state.h"
 
 namespace {
 
@@ -17,5 +18,7 @@ void CALLBACK OpenGuide(HWND, UINT, UINT_PTR timer, DWORD) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     SetTimer(nullptr, 0, 0, OpenGuide);
-    return RunProgram(instance, SW_SHOWNORMAL);
+    // Nothing is fetched or opened on the way; a port nobody listens on will do.
+    static DetailState state;
+    return RunProgram(instance, SW_SHOWNORMAL, Services{Endpoints{"http://127.0.0.1:1"}, {}, nullptr}, state);
 }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "help/open_url.h"
 #include "support/gui_input.h"
 #include "win/gbk.h"
 #include "win/window.h"
@@ -48,13 +47,11 @@ protected:
     void SetUp() override {
         g_opened.clear();
         g_opens = 0;
-        SetShellOpenForTest(RecordShellOpen);
-        guide_ = ShowGuideWindow(GetModuleHandleW(nullptr));
+        guide_ = ShowGuideWindow(GetModuleHandleW(nullptr), win::ShellLauncher(RecordShellOpen));
         ASSERT_NE(guide_, nullptr);
         Pump();
     }
     void TearDown() override {
-        SetShellOpenForTest(nullptr);
         if (GuideWindow* open = OpenGuideWindow()) DestroyWindow(open->Handle());
         Pump();
     }
@@ -205,10 +202,11 @@ TEST_F(GuideWindowTest, EachLinkOpensItsAddressOnThePress) {
 }
 
 TEST_F(GuideWindowTest, EscClosesOnlyTheGuide) {
-    MainWindow main;
+    DetailState state;
+    MainWindow main(Services{}, state);
     ASSERT_TRUE(main.Create(GetModuleHandleW(nullptr)));
     KillTimer(main.Handle(), MainWindow::RefreshTimerId);
-    ShowGuideWindow(GetModuleHandleW(nullptr));  // in front again
+    ShowGuideWindow(GetModuleHandleW(nullptr), win::ShellLauncher(RecordShellOpen));  // in front again
     Pump();
     ASSERT_EQ(GetForegroundWindow(), guide_->Handle());
     INPUT keys[2] = {};

@@ -8,10 +8,8 @@
 
 #include "app/main_window.h"
 #include "help/guide_window.h"
-#include "help/open_url.h"
 #include "scripted_server.h"
 #include "support/gui_message_box.h"
-#include "test_server_base.h"
 #include "win/gbk.h"
 #include "win/window.h"
 
@@ -35,26 +33,32 @@ void RecordShellOpen(HWND, const wchar_t*, const wchar_t* file, const wchar_t*, 
 class HelpMenuTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr)));
-        KillTimer(window_.Handle(), MainWindow::RefreshTimerId);
-        Pump();
         g_opened.clear();
         g_opens = 0;
-        SetShellOpenForTest(RecordShellOpen);
+        Open("http://127.0.0.1:8123");
     }
     void TearDown() override {
-        SetShellOpenForTest(nullptr);
         if (GuideWindow* guide = OpenGuideWindow()) DestroyWindow(guide->Handle());
         Pump();
     }
 
-    void Choose(main_window::MenuId item) {
-        SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(item, 0), 0);
+    // A fresh main window that talks to the server at base and opens through the recording shell.
+    void Open(const std::string& base) {
+        window_.reset();
+        window_ = std::make_unique<MainWindow>(
+            Services{Endpoints{base}, win::ShellLauncher(RecordShellOpen), nullptr}, state_);
+        ASSERT_TRUE(window_->Create(GetModuleHandleW(nullptr)));
+        KillTimer(window_->Handle(), MainWindow::RefreshTimerId);
         Pump();
     }
-    bool Topmost() const { return (GetWindowLongPtrW(window_.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+    void Choose(main_window::MenuId item) {
+        SendMessageW(window_->Handle(), WM_COMMAND, MAKEWPARAM(item, 0), 0);
+        Pump();
+    }
+    bool Topmost() const { return (GetWindowLongPtrW(window_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
-    MainWindow window_;
+    DetailState state_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(HelpMenuTest, HandicapNotesShowTheServersTextWithBarsAsLineBreaks) {
@@ -76,17 +80,17 @@ TEST_F(HelpMenuTest, HandicapNotesShowTheServersTextWithBarsAsLineBreaks) {
         if (c.served) {
             server = std::make_unique<ScriptedServer>(std::vector{Http(200, c.served)});
             ASSERT_TRUE(server->Listening());
-            SetServerBaseForTest(server->Url(""));
+            Open(server->Url(""));
         } else {
             // A port that nobody listens on any more.
-            ScriptedServer gone({Http(200, "unused")});
-            SetServerBaseForTest(gone.Url(""));
+            const std::string gone = ScriptedServer({Http(200, "unused")}).Url("");
+            Open(gone);
         }
         ASSERT_TRUE(Topmost());
         bool topmostWhileShown = true, enabledWhileShown = true;
         const auto seen = gui::WatchMessageBox([&] { Choose(main_window::MenuHandicapNotes); }, [&] {
             topmostWhileShown = Topmost();
-            enabledWhileShown = IsWindowEnabled(window_.Handle());
+            enabledWhileShown = IsWindowEnabled(window_->Handle());
         });
         ASSERT_TRUE(seen);
         EXPECT_EQ(seen->title, L"盘口说明");
@@ -103,7 +107,6 @@ TEST_F(HelpMenuTest, HandicapNotesShowTheServersTextWithBarsAsLineBreaks) {
 }
 
 TEST_F(HelpMenuTest, UpdateOpensTheServersHomePageAndLeavesTheStackingAlone) {
-    SetServerBaseForTest("http://127.0.0.1:8123");
     Choose(main_window::MenuUpdate);
     EXPECT_EQ(g_opens, 1);
     EXPECT_EQ(g_opened, L"http://127.0.0.1:8123/");
@@ -120,7 +123,7 @@ TEST_F(HelpMenuTest, SiteGuideOpensOneWindowAndLeavesMainWindowOffTop) {
     EXPECT_EQ(GetWindow(first, GW_OWNER), nullptr);
 
     // Chosen again: the same window, brought forward; restored when it was minimised.
-    SetForegroundWindow(window_.Handle());
+    SetForegroundWindow(window_->Handle());
     Choose(main_window::MenuGuide);
     ASSERT_EQ(OpenGuideWindow(), guide);
     EXPECT_EQ(guide->Handle(), first);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text.h"
+namespace win {
 
 using FileDropHandler = std::function<void(const std::vector<std::wstring>& paths)>;
 
@@ -17,5 +17,4 @@ using FileDropHandler = std::function<void(const std::vector<std::wstring>& path
 // the registration fails.
 bool AcceptFileDrops(HWND window, FileDropHandler onDrop);
 
-// The text a drop delivers: one path as it is; several paths each followed by CR LF.
-Text DroppedFilesText(const std::vector<std::wstring>& paths);
+}  // namespace win

@@ -1,4 +1,4 @@
-#include "detail/browser_drop.h"
+#include "win/file_drop.h"
 
 #include <commctrl.h>
 #include <ole2.h>
@@ -7,8 +7,7 @@
 #include <atomic>
 #include <utility>
 
-#include "win/gbk.h"
-
+namespace win {
 namespace {
 
 constexpr UINT_PTR RevokeSubclassId = 0x44524F50;  // "DROP"
@@ -131,12 +130,4 @@ bool AcceptFileDrops(HWND window, FileDropHandler onDrop) {
     return true;
 }
 
-Text DroppedFilesText(const std::vector<std::wstring>& paths) {
-    if (paths.size() == 1) return GbkFromWide(paths.front());
-    Text text;
-    for (const std::wstring& path : paths) {
-        text += GbkFromWide(path);
-        text += "\r\n";
-    }
-    return text;
-}
+}  // namespace win

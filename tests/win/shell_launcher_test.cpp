@@ -1,4 +1,5 @@
-#include "help/open_url.h"
+// The shell launcher: exactly what the shell is asked for each kind of launch.
+#include "win/shell_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,15 @@ void RecordShellOpen(HWND owner, const wchar_t* verb, const wchar_t* file, const
     g_call.show = show;
 }
 
-class OpenUrlTest : public testing::Test {
+class ShellLauncherTest : public testing::Test {
 protected:
-    void SetUp() override {
-        g_call = {};
-        SetShellOpenForTest(RecordShellOpen);
-    }
-    void TearDown() override { SetShellOpenForTest(nullptr); }
+    void SetUp() override { g_call = {}; }
+    const win::ShellLauncher shell{RecordShellOpen};
 };
 
-TEST_F(OpenUrlTest, OpensTheExactAddressInANormalWindow) {
+TEST_F(ShellLauncherTest, OpensTheExactAddressInANormalWindow) {
     ASSERT_EQ(FindWindowW(nullptr, L"Microsoft Internet Explorer"), nullptr);
-    OpenUrl("http://127.0.0.1/足球/?q=让球&x=%20|^");
+    shell.OpenAddress("http://127.0.0.1/足球/?q=让球&x=%20|^");
     EXPECT_EQ(g_call.count, 1);
     EXPECT_EQ(g_call.verb, L"open");
     EXPECT_EQ(g_call.file, L"http://127.0.0.1/\u8db3\u7403/?q=\u8ba9\u7403&x=%20|^");
@@ -51,7 +49,7 @@ TEST_F(OpenUrlTest, OpensTheExactAddressInANormalWindow) {
     EXPECT_EQ(g_call.owner, nullptr);
 }
 
-TEST_F(OpenUrlTest, InternetExplorerWindowIsTheOwnerWhileItExists) {
+TEST_F(ShellLauncherTest, InternetExplorerWindowIsTheOwnerWhileItExists) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -62,13 +60,24 @@ TEST_F(OpenUrlTest, InternetExplorerWindowIsTheOwnerWhileItExists) {
                                             wc.hInstance, nullptr));
     ASSERT_NE(frame, nullptr);
 
-    OpenUrl("http://127.0.0.1/");
+    shell.OpenAddress("http://127.0.0.1/");
     EXPECT_EQ(g_call.owner, frame.get());
     EXPECT_EQ(g_call.file, L"http://127.0.0.1/");
 
     frame.reset();
-    OpenUrl("http://127.0.0.1/");
+    shell.OpenAddress("http://127.0.0.1/");
     EXPECT_EQ(g_call.count, 2);
+    EXPECT_EQ(g_call.owner, nullptr);
+}
+
+TEST_F(ShellLauncherTest, StartsAProgramMinimisedWithItsDefaultAction) {
+    shell.StartProgram(L"C:\\b\\浏览器.exe", L"\"http://a.example/\"");
+    EXPECT_EQ(g_call.count, 1);
+    EXPECT_EQ(g_call.verb, L"(none)");
+    EXPECT_EQ(g_call.file, L"C:\\b\\\u6d4f\u89c8\u5668.exe");
+    EXPECT_TRUE(g_call.hasParameters);
+    EXPECT_TRUE(g_call.hasDirectory);
+    EXPECT_EQ(g_call.show, SW_SHOWMINIMIZED);
     EXPECT_EQ(g_call.owner, nullptr);
 }
 

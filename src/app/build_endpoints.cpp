@@ -1,0 +1,3 @@
+#include "app/build_endpoints.h"
+
+Endpoints BuildTimeEndpoints() { return Endpoints{CORVANTA_SERVER_BASE}; }

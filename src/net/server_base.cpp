@@ -1,6 +1,0 @@
-#include "net/endpoints.h"
-
-const std::string& ServerBase() {
-    static const std::string base = CORVANTA_SERVER_BASE;
-    return base;
-}
