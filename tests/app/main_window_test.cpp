@@ -19,6 +19,7 @@
 #include "support/gui_input.h"
 #include "support/gui_message_box.h"
 #include "support/gui_pump.h"
+#include "support/recording_shell.h"
 #include "win/dpi.h"
 #include "win/gbk.h"
 
@@ -26,12 +27,13 @@ using namespace main_window;
 
 namespace {
 
-// What the shell was asked: the verb (empty for the default action), the file, the parameters.
-std::vector<std::wstring> g_shell;
-void RecordShell(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
-                 const wchar_t*, int) {
-    g_shell.push_back(std::wstring(verb ? verb : L"") + L"|" + (file ? file : L"") + L"|" +
-                      (parameters ? parameters : L""));
+// What the window asked the shell: the verb ("(null)" for the default action), the file, the
+// parameters.
+testing_support::RecordingShell g_recorded;
+std::vector<std::wstring> Asked() {
+    std::vector<std::wstring> asked;
+    for (const auto& call : g_recorded.Calls()) asked.push_back(call.verb + L"|" + call.file + L"|" + call.parameters);
+    return asked;
 }
 
 bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
@@ -51,7 +53,7 @@ protected:
     }
     static void TearDownTestSuite() { OleUninitialize(); }
     void SetUp() override {
-        g_shell.clear();
+        g_recorded.Clear();
         ASSERT_TRUE(server.Listening());
         window = Open();
         ASSERT_TRUE(window);
@@ -64,7 +66,7 @@ protected:
 
     std::unique_ptr<MainWindow> Open() {
         auto opened = std::make_unique<MainWindow>(
-            Services{Endpoints{server.Url("")}, win::ShellLauncher(RecordShell), nullptr}, state);
+            Services{Endpoints{server.Url("")}, g_recorded.Launcher(), nullptr}, state);
         if (!opened->Create(GetModuleHandleW(nullptr))) return nullptr;
         gui::PumpPending();
         return opened;
@@ -355,12 +357,11 @@ TEST_F(MainWindowTest, HelpMenuHasItsFourItemsWiredInOrder) {
     EXPECT_EQ(OpenGuideWindow(), nullptr);
     EXPECT_EQ(notices.Seen().size(), 1u);
     EXPECT_EQ(server.Requests().size(), requests);
-    EXPECT_TRUE(g_shell.empty());
+    EXPECT_TRUE(Asked().empty());
 
     // 软件更新: the server's home page through the shell.
     choose(3);
-    ASSERT_EQ(g_shell.size(), 1u);
-    EXPECT_EQ(g_shell[0], L"open|" + WideFromGbk(server.Url("/")) + L"|");
+    EXPECT_EQ(Asked(), std::vector<std::wstring>{L"open|" + WideFromGbk(server.Url("/")) + L"|(null)"});
 }
 
 TEST_F(MainWindowTest, ButtonsAndHandicapLabelsDoWhatTheyShow) {
@@ -393,10 +394,10 @@ TEST_F(MainWindowTest, ButtonsAndHandicapLabelsDoWhatTheyShow) {
     state.BrowserPath = L"C:\\b\\browser.exe";
     state.FirstLinkUrl = "http://a.example/1";
     state.SecondLinkUrl = "http://b.example/2";
-    ASSERT_TRUE(click(Button2, [&] { return g_shell.size() == 1; }));
-    ASSERT_TRUE(click(Button3, [&] { return g_shell.size() == 2; }));
-    EXPECT_EQ(g_shell[0], L"|C:\\b\\browser.exe|\"http://a.example/1\"");
-    EXPECT_EQ(g_shell[1], L"|C:\\b\\browser.exe|\"http://b.example/2\"");
+    ASSERT_TRUE(click(Button2, [&] { return Asked().size() == 1; }));
+    ASSERT_TRUE(click(Button3, [&] { return Asked().size() == 2; }));
+    EXPECT_EQ(Asked(), (std::vector<std::wstring>{L"(null)|C:\\b\\browser.exe|\"http://a.example/1\"",
+                                                  L"(null)|C:\\b\\browser.exe|\"http://b.example/2\""}));
 
     // The handicap labels act on the press, before the button is released: one box per press.
     state.HandicapNote1 = "主队让0.25球";

@@ -14,6 +14,7 @@
 #include "fake_browser_log.h"
 #include "shell_drag.h"
 #include "support/gui_message_box.h"
+#include "support/recording_shell.h"
 #include "win/gbk.h"
 #include "win/window.h"
 
@@ -114,41 +115,17 @@ TEST_F(NavigationTest, EachButtonStartsTheDroppedBrowserWithItsSidesAddress) {
     EXPECT_EQ(ArgumentsOfStart(browser), std::vector<std::string>{"https://b.example:8443/%E8%B6%B3/"});
 }
 
-struct ShellCall {
-    int count = 0;
-    HWND owner = reinterpret_cast<HWND>(1);
-    bool hasVerb = true;
-    std::wstring file, parameters, directory;
-    int show = -1;
-};
-ShellCall g_call;
-
-void RecordShellExecute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
-                        const wchar_t* directory, int show) {
-    ++g_call.count;
-    g_call.owner = owner;
-    g_call.hasVerb = verb != nullptr;
-    g_call.file = file ? file : L"(null)";
-    g_call.parameters = parameters ? parameters : L"(null)";
-    g_call.directory = directory ? directory : L"(null)";
-    g_call.show = show;
-}
-
 TEST_F(NavigationTest, TheShellStartsTheFileMinimisedWithNoVerbAndNoFolder) {
-    g_call = {};
+    testing_support::RecordingShell shell;
     DetailState state;
-    MainWindow recorded(Services{{}, win::ShellLauncher(RecordShellExecute), nullptr}, state);
+    MainWindow recorded(Services{{}, shell.Launcher(), nullptr}, state);
     ASSERT_TRUE(recorded.Create(GetModuleHandleW(nullptr)));
     StoreBrowserPath(state, {L"C:\\b\\browser.exe"});
     SendMessageW(recorded.Control(main_window::Button3), BM_CLICK, 0, 0);  // no address resolved yet
     Pump();
-    EXPECT_EQ(g_call.count, 1);
-    EXPECT_EQ(g_call.owner, nullptr);
-    EXPECT_FALSE(g_call.hasVerb);
-    EXPECT_EQ(g_call.file, L"C:\\b\\browser.exe");
-    EXPECT_EQ(g_call.parameters, L"");
-    EXPECT_EQ(g_call.directory, L"");
-    EXPECT_EQ(g_call.show, SW_SHOWMINIMIZED);
+    const testing_support::ShellCall expected{nullptr, L"(null)", L"C:\\b\\browser.exe", L"", L"",
+                                              SW_SHOWMINIMIZED};
+    EXPECT_EQ(shell.Calls(), std::vector<testing_support::ShellCall>{expected});
 }
 
 TEST_F(NavigationTest, NoHostileAddressReachesTheBrowsersCommandLine) {

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "support/gui_input.h"
+#include "support/recording_shell.h"
 #include "win/gbk.h"
 #include "win/window.h"
 #include "win/window_text.h"
@@ -28,12 +29,10 @@ void PumpUntil(bool (*done)(), int timeoutMs = 5000) {
 }
 void Pump() { PumpUntil(nullptr, 50); }
 
-std::wstring g_opened;
-int g_opens = 0;
-void RecordShellOpen(HWND, const wchar_t*, const wchar_t* file, const wchar_t*, const wchar_t*, int) {
-    ++g_opens;
-    g_opened = file ? file : L"";
-}
+// What the windows asked the shell to open.
+testing_support::RecordingShell g_shell;
+std::size_t Opens() { return g_shell.Calls().size(); }
+std::wstring LastOpened() { return g_shell.Calls().empty() ? L"" : g_shell.Calls().back().file; }
 
 
 POINT CentreOf(HWND window) {
@@ -45,9 +44,8 @@ POINT CentreOf(HWND window) {
 class GuideWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        g_opened.clear();
-        g_opens = 0;
-        guide_ = ShowGuideWindow(GetModuleHandleW(nullptr), win::ShellLauncher(RecordShellOpen));
+        g_shell.Clear();
+        guide_ = ShowGuideWindow(GetModuleHandleW(nullptr), g_shell.Launcher());
         ASSERT_NE(guide_, nullptr);
         Pump();
     }
@@ -184,18 +182,17 @@ TEST_F(GuideWindowTest, LinksAreBlueUnderlinedTwelvePixelLabelsWithAHandCursor) 
 TEST_F(GuideWindowTest, EachLinkOpensItsAddressOnThePress) {
     for (const Link& link : kLinks) {
         SCOPED_TRACE(link.id);
-        g_opens = 0;
-        g_opened.clear();
+        g_shell.Clear();
         const POINT at = CentreOf(guide_->Control(link.id));
         gui::SendMouseAt(MOUSEEVENTF_MOVE, at);
         gui::SendMouseAt(MOUSEEVENTF_LEFTDOWN, at);
-        PumpUntil([] { return g_opens > 0; });
+        PumpUntil([] { return Opens() > 0; });
         // Opened before the button goes up.
-        EXPECT_EQ(g_opens, 1);
-        EXPECT_EQ(g_opened, link.opens);
+        EXPECT_EQ(Opens(), 1u);
+        EXPECT_EQ(LastOpened(), link.opens);
         gui::SendMouseAt(MOUSEEVENTF_LEFTUP, at);
         Pump();
-        EXPECT_EQ(g_opens, 1);
+        EXPECT_EQ(Opens(), 1u);
     }
     // The referral address is not the one written on the label.
     EXPECT_NE(WideFromGbk(win::GetText(guide_->Control(Label4))), kLinks[1].opens);
@@ -206,7 +203,7 @@ TEST_F(GuideWindowTest, EscClosesOnlyTheGuide) {
     MainWindow main(Services{}, state);
     ASSERT_TRUE(main.Create(GetModuleHandleW(nullptr)));
     KillTimer(main.Handle(), MainWindow::RefreshTimerId);
-    ShowGuideWindow(GetModuleHandleW(nullptr), win::ShellLauncher(RecordShellOpen));  // in front again
+    ShowGuideWindow(GetModuleHandleW(nullptr), g_shell.Launcher());  // in front again
     Pump();
     ASSERT_EQ(GetForegroundWindow(), guide_->Handle());
     INPUT keys[2] = {};

@@ -10,6 +10,7 @@
 #include "help/guide_window.h"
 #include "scripted_server.h"
 #include "support/gui_message_box.h"
+#include "support/recording_shell.h"
 #include "win/gbk.h"
 #include "win/window.h"
 
@@ -23,18 +24,15 @@ void Pump() {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win::TranslateAndDispatch(msg);
 }
 
-std::wstring g_opened;
-int g_opens = 0;
-void RecordShellOpen(HWND, const wchar_t*, const wchar_t* file, const wchar_t*, const wchar_t*, int) {
-    ++g_opens;
-    g_opened = file ? file : L"";
-}
+// What the windows asked the shell to open.
+testing_support::RecordingShell g_shell;
+std::size_t Opens() { return g_shell.Calls().size(); }
+std::wstring LastOpened() { return g_shell.Calls().empty() ? L"" : g_shell.Calls().back().file; }
 
 class HelpMenuTest : public testing::Test {
 protected:
     void SetUp() override {
-        g_opened.clear();
-        g_opens = 0;
+        g_shell.Clear();
         Open("http://127.0.0.1:8123");
     }
     void TearDown() override {
@@ -46,7 +44,7 @@ protected:
     void Open(const std::string& base) {
         window_.reset();
         window_ = std::make_unique<MainWindow>(
-            Services{Endpoints{base}, win::ShellLauncher(RecordShellOpen), nullptr}, state_);
+            Services{Endpoints{base}, g_shell.Launcher(), nullptr}, state_);
         ASSERT_TRUE(window_->Create(GetModuleHandleW(nullptr)));
         KillTimer(window_->Handle(), MainWindow::RefreshTimerId);
         Pump();
@@ -108,8 +106,8 @@ TEST_F(HelpMenuTest, HandicapNotesShowTheServersTextWithBarsAsLineBreaks) {
 
 TEST_F(HelpMenuTest, UpdateOpensTheServersHomePageAndLeavesTheStackingAlone) {
     Choose(main_window::MenuUpdate);
-    EXPECT_EQ(g_opens, 1);
-    EXPECT_EQ(g_opened, L"http://127.0.0.1:8123/");
+    EXPECT_EQ(Opens(), 1u);
+    EXPECT_EQ(LastOpened(), L"http://127.0.0.1:8123/");
     EXPECT_TRUE(Topmost());
 }
 
@@ -147,7 +145,7 @@ TEST_F(HelpMenuTest, SiteGuideOpensOneWindowAndLeavesMainWindowOffTop) {
 
 TEST_F(HelpMenuTest, VideoTutorialDoesNothing) {
     Choose(main_window::MenuVideo);
-    EXPECT_EQ(g_opens, 0);
+    EXPECT_EQ(Opens(), 0u);
     EXPECT_EQ(OpenGuideWindow(), nullptr);
     EXPECT_TRUE(Topmost());
     EXPECT_EQ(win::Window::LiveTopLevelWindows(), 1);

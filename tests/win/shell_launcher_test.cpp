@@ -4,49 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "support/recording_shell.h"
 #include "win/handles.h"
 
 namespace {
 
-struct ShellCall {
-    int count = 0;
-    HWND owner = nullptr;
-    std::wstring verb;
-    std::wstring file;
-    bool hasParameters = false;
-    bool hasDirectory = false;
-    int show = -1;
-};
-ShellCall g_call;
-
-void RecordShellOpen(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
-                     const wchar_t* directory, int show) {
-    ++g_call.count;
-    g_call.owner = owner;
-    g_call.verb = verb ? verb : L"(none)";
-    g_call.file = file ? file : L"(none)";
-    g_call.hasParameters = parameters != nullptr;
-    g_call.hasDirectory = directory != nullptr;
-    g_call.show = show;
-}
+using testing_support::ShellCall;
 
 class ShellLauncherTest : public testing::Test {
 protected:
-    void SetUp() override { g_call = {}; }
-    const win::ShellLauncher shell{RecordShellOpen};
+    testing_support::RecordingShell recorded;
+    const win::ShellLauncher shell = recorded.Launcher();
 };
 
 TEST_F(ShellLauncherTest, OpensTheExactAddressInANormalWindow) {
     ASSERT_EQ(FindWindowW(nullptr, L"Microsoft Internet Explorer"), nullptr);
     shell.OpenAddress("http://127.0.0.1/足球/?q=让球&x=%20|^");
-    EXPECT_EQ(g_call.count, 1);
-    EXPECT_EQ(g_call.verb, L"open");
-    EXPECT_EQ(g_call.file, L"http://127.0.0.1/\u8db3\u7403/?q=\u8ba9\u7403&x=%20|^");
-    EXPECT_FALSE(g_call.hasParameters);
-    EXPECT_FALSE(g_call.hasDirectory);
-    EXPECT_EQ(g_call.show, SW_SHOWNORMAL);
-    EXPECT_EQ(g_call.owner, nullptr);
+    const ShellCall expected{nullptr, L"open", L"http://127.0.0.1/\u8db3\u7403/?q=\u8ba9\u7403&x=%20|^",
+                             L"(null)", L"(null)", SW_SHOWNORMAL};
+    EXPECT_EQ(recorded.Calls(), std::vector<ShellCall>{expected});
 }
 
 TEST_F(ShellLauncherTest, InternetExplorerWindowIsTheOwnerWhileItExists) {
@@ -61,24 +39,20 @@ TEST_F(ShellLauncherTest, InternetExplorerWindowIsTheOwnerWhileItExists) {
     ASSERT_NE(frame, nullptr);
 
     shell.OpenAddress("http://127.0.0.1/");
-    EXPECT_EQ(g_call.owner, frame.get());
-    EXPECT_EQ(g_call.file, L"http://127.0.0.1/");
-
+    const HWND owner = frame.get();
     frame.reset();
     shell.OpenAddress("http://127.0.0.1/");
-    EXPECT_EQ(g_call.count, 2);
-    EXPECT_EQ(g_call.owner, nullptr);
+    ASSERT_EQ(recorded.Calls().size(), 2u);
+    EXPECT_EQ(recorded.Calls()[0].owner, owner);
+    EXPECT_EQ(recorded.Calls()[0].file, L"http://127.0.0.1/");
+    EXPECT_EQ(recorded.Calls()[1].owner, nullptr);
 }
 
-TEST_F(ShellLauncherTest, StartsAProgramMinimisedWithItsDefaultAction) {
+TEST_F(ShellLauncherTest, StartsAProgramMinimisedWithItsDefaultActionAndNoFolder) {
     shell.StartProgram(L"C:\\b\\浏览器.exe", L"\"http://a.example/\"");
-    EXPECT_EQ(g_call.count, 1);
-    EXPECT_EQ(g_call.verb, L"(none)");
-    EXPECT_EQ(g_call.file, L"C:\\b\\\u6d4f\u89c8\u5668.exe");
-    EXPECT_TRUE(g_call.hasParameters);
-    EXPECT_TRUE(g_call.hasDirectory);
-    EXPECT_EQ(g_call.show, SW_SHOWMINIMIZED);
-    EXPECT_EQ(g_call.owner, nullptr);
+    const ShellCall expected{nullptr, L"(null)", L"C:\\b\\\u6d4f\u89c8\u5668.exe",
+                             L"\"http://a.example/\"", L"", SW_SHOWMINIMIZED};
+    EXPECT_EQ(recorded.Calls(), std::vector<ShellCall>{expected});
 }
 
 }  // namespace
