@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "help/guide_window_layout.h"
 #include "win/shell_launcher.h"
 #include "win/top_level_window.h"
