@@ -120,6 +120,12 @@ int wmain() {
     InitCommonControlsEx(&icc);
     Timings timings;
     DetailState state;
+    // One server and one window for every size, as a user's program lives through growing feeds;
+    // each size's feed replaces the last one in the server.
+    ts::ScriptedServer server({ts::Http(200, "")});
+    MainWindow window(Services{Endpoints{server.Url("")}, {}, &timings}, state);
+    if (!window.Create(GetModuleHandleW(nullptr))) return 1;
+    KillTimer(window.Handle(), MainWindow::RefreshTimerId);  // the benchmark drives the ticks
     constexpr int Repeats = 3;
 
     std::printf("%8s %9s | %12s %12s %12s | %10s %10s %8s\n", "records", "feed MB", "worker ms",
@@ -127,10 +133,7 @@ int wmain() {
     for (const int count : {100, 1000, 10000, 50000}) {
         std::string feed = MakeFeed(count);
         const double feedMb = Mb(feed.size());
-        ts::ScriptedServer server({ts::Http(200, std::move(feed))});
-        MainWindow window(Services{Endpoints{server.Url("")}, {}, &timings}, state);
-        if (!window.Create(GetModuleHandleW(nullptr))) return 1;
-        KillTimer(window.Handle(), MainWindow::RefreshTimerId);  // the benchmark drives the ticks
+        server.Replace({ts::Http(200, std::move(feed))});
         double worker = 0, held = 0, shown = 0;
         SIZE_T before = Memory().WorkingSetSize, peak = 0;
         for (int r = 0; r < Repeats; ++r) {
@@ -165,6 +168,7 @@ int wmain() {
         std::printf("%8d %9.2f | %12.1f %12.1f %12.1f | %10.1f %10.1f %8.1f\n", count, feedMb, worker,
                     held, shown, Mb(peak), growth, growth / feedMb);
         std::fflush(stdout);
+        server.Replace({ts::Http(200, "")});  // this feed is freed before the next one is made
     }
     return 0;
 }

@@ -65,7 +65,6 @@ void FeedRefresh::WindowGone() {
 }
 
 void FeedRefresh::SetFilter(int filter) { shared_->filter.store(filter); }
-int FeedRefresh::Filter() const { return shared_->filter.load(); }
 bool FeedRefresh::Running() const { return shared_->running.load(); }
 
 bool FeedRefresh::OnTick() {

@@ -45,7 +45,6 @@ public:
     // The checked radio button's index (0: show all); a worker reads it once, when its record
     // loop begins.
     void SetFilter(int filter);
-    int Filter() const;
 
     bool Running() const;
 

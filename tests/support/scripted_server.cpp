@@ -44,7 +44,8 @@ Behaviour Redirect(std::string location) {
     return Http(302, "Location: " + location + "\r\nContent-Length: 0\r\n", "");
 }
 
-ScriptedServer::ScriptedServer(std::vector<Behaviour> script) : script_(std::move(script)) {
+ScriptedServer::ScriptedServer(std::vector<Behaviour> script)
+    : script_(std::make_shared<const std::vector<Behaviour>>(std::move(script))) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -74,6 +75,13 @@ std::string ScriptedServer::Url(std::string_view target) const {
     return "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
 }
 
+void ScriptedServer::Replace(std::vector<Behaviour> script) {
+    auto replacement = std::make_shared<const std::vector<Behaviour>>(std::move(script));
+    std::lock_guard<std::mutex> guard(lock_);
+    script_.swap(replacement);
+    served_ = 0;
+}  // the old script goes here unless a connection still holds it
+
 std::vector<std::string> ScriptedServer::Requests() const {
     std::lock_guard<std::mutex> guard(lock_);
     return requests_;
@@ -95,14 +103,18 @@ bool ScriptedServer::Wait(std::uintptr_t socket, int ms) const {
 }
 
 void ScriptedServer::Run() {
-    std::size_t served = 0;
     while (!stopping_) {
         if (!Wait(listener_, 1000)) continue;
         SOCKET connection = accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
         if (connection == INVALID_SOCKET) continue;
-        const Behaviour& behaviour = script_[std::min(served, script_.size() - 1)];
-        ++served;
-        Serve(connection, behaviour);
+        std::shared_ptr<const std::vector<Behaviour>> script;
+        std::size_t index = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            script = script_;
+            index = std::min(served_++, script->size() - 1);
+        }
+        Serve(connection, (*script)[index]);
         closesocket(connection);
     }
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,13 +42,17 @@ public:
     int Port() const { return port_; }
     std::string Url(std::string_view target) const;  // "http://127.0.0.1:<port>" + target
     std::vector<std::string> Requests() const;       // raw request bytes, in arrival order
+    // From the next connection on, answers with this script from its start; the old script is
+    // freed once the connection it answers (if any) has ended.
+    void Replace(std::vector<Behaviour> script);
 
 private:
     void Run();
     void Serve(std::uintptr_t connection, const Behaviour& behaviour);
     bool Wait(std::uintptr_t socket, int ms) const;  // readable within ms, or stopping
 
-    std::vector<Behaviour> script_;
+    std::shared_ptr<const std::vector<Behaviour>> script_;  // guarded by lock_
+    std::size_t served_ = 0;                                // of script_; guarded by lock_
     std::uintptr_t listener_ = ~std::uintptr_t{0};
     int port_ = 0;
     std::atomic<bool> stopping_{false};
