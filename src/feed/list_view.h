@@ -10,12 +10,11 @@
 #include "feed/feed_rows.h"
 #include "text/text.h"
 
-// Column RecordColumn is hidden (width 0) and keeps the row's whole record.
-
 struct ListColumn {
     const char* title;  // GBK
     int width;          // pixels at 96 DPI
 };
+// Column RecordColumn is hidden (width 0) and keeps the row's whole record.
 extern const std::array<ListColumn, ListColumnCount> ListColumns;
 
 inline constexpr int ListRowHeight = 20;  // pixels at 96 DPI, whatever the font
