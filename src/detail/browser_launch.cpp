@@ -1,15 +1,15 @@
 #include "detail/browser_launch.h"
 
+#include <vector>
+
 #include "text/bytes.h"
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (LowerAscii(text[i]) != prefix[i]) return false;
+        if (bytes::FoldAscii(text[i]) != prefix[i]) return false;
     }
     return true;
 }
@@ -18,29 +18,71 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && StartsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-bool IsAllowedAddressByte(unsigned char c) {
-    // Printable ASCII without the blank, and without the two bytes that change how a Windows
-    // command line splits.
-    return c > 0x20 && c < 0x7F && c != '"' && c != '\\';
+// The ideographic space, U+3000, as code page 936 writes it.
+constexpr std::string_view FullWidthBlank = "\xA1\xA1";
+
+bool IsBlank(std::string_view character) { return character == " " || character == FullWidthBlank; }
+
+// The address cut into characters: one byte, or a lead byte with its trail. Nothing when a lead
+// byte has no trail or a byte is no character of the code page at all.
+std::optional<std::vector<std::string_view>> Characters(std::string_view text) {
+    std::vector<std::string_view> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0xFF) return std::nullopt;
+        const std::size_t length = bytes::IsCodePageLead(c) ? 2 : 1;
+        if (i + length > text.size()) return std::nullopt;
+        characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+bool IsRefused(std::string_view character) {
+    if (character.size() != 1) return false;
+    const unsigned char c = static_cast<unsigned char>(character[0]);
+    // Control bytes end or split a command line in some readers; a backslash changes how the
+    // quotes around the argument are read.
+    return c < 0x20 || c == 0x7F || c == '\\';
 }
 
 }  // namespace
 
-bool IsSafeBrowserAddress(std::string_view address) {
-    if (address.size() > MaxBrowserAddressLength) return false;
-    for (char c : address) {
-        if (!IsAllowedAddressByte(static_cast<unsigned char>(c))) return false;
+std::optional<Text> BrowserAddress(std::string_view address) {
+    std::optional<std::vector<std::string_view>> characters = Characters(address);
+    if (!characters) return std::nullopt;
+    std::size_t first = 0, last = characters->size();
+    while (first < last && IsBlank((*characters)[first])) ++first;
+    while (last > first && IsBlank((*characters)[last - 1])) --last;
+
+    Text out;
+    for (std::size_t i = first; i < last; ++i) {
+        const std::string_view c = (*characters)[i];
+        if (IsRefused(c)) return std::nullopt;
+        if (c == " ") {
+            out += "%20";
+        } else if (c == "\"") {
+            out += "%22";
+        } else {
+            out += c;
+        }
+        if (out.size() > MaxBrowserAddressLength) return std::nullopt;
     }
-    std::string_view rest;
-    if (StartsWithNoCase(address, "http://")) {
-        rest = address.substr(7);
-    } else if (StartsWithNoCase(address, "https://")) {
-        rest = address.substr(8);
+    std::size_t hostStart = 0;
+    if (StartsWithNoCase(out, "http://")) {
+        hostStart = 7;
+    } else if (StartsWithNoCase(out, "https://")) {
+        hostStart = 8;
     } else {
-        return false;
+        return std::nullopt;
     }
-    // An absolute address names a host.
-    return !rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#';
+    // An absolute address names a host, and no blank or quote is part of a host name.
+    const std::string_view rest = std::string_view(out).substr(hostStart);
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.empty() || host.find('%') != std::string_view::npos ||
+        host.find(FullWidthBlank) != std::string_view::npos)
+        return std::nullopt;
+    return out;
 }
 
 Text QuoteCommandLineArgument(std::string_view argument) {
@@ -81,6 +123,7 @@ bool IsBatchFile(std::string_view path) {
 }
 
 Text BrowserParameters(std::string_view browserPath, std::string_view address) {
-    if (IsBatchFile(browserPath) || !IsSafeBrowserAddress(address)) return {};
-    return QuoteCommandLineArgument(address);
+    if (IsBatchFile(browserPath)) return {};
+    const std::optional<Text> opened = BrowserAddress(address);
+    return opened ? QuoteCommandLineArgument(*opened) : Text{};
 }

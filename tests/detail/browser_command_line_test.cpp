@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,16 @@ TEST(BrowserLaunch, StartedBrowserSeesTheAddressAsItsOnlyArgument) {
         "HTTPS://A.EXAMPLE:8443/zh-cn/sports?id=7&lang=zh|x^y",
         // No shell expands variables in a non-batch program's parameters.
         "http://a.example/%PATH%/%E4%B8%AD",
-        // Unsafe: the browser starts with no argument at all.
+        // Blanks around, Chinese and blanks inside: opened, the blanks encoded.
+        "  http://a.example/足球 比赛?队=主　",
+        // Hostile: a blank then a dash, quotes: percent-encoded inside the one argument.
+        "http://a.example/ --gpu-launcher=calc.exe",
         "http://a.example/\" --gpu-launcher=calc.exe \"",
+        // Refused: the browser starts with no argument at all.
         "--renderer-cmd-prefix=calc.exe",
+        "http://a.example/\\\" --utility-cmd-prefix=calc.exe",
+        "http://a.example/\r\n--gpu-launcher=calc.exe",
+        "  http://  ",
         "",
     };
     for (const char* address : addresses) {
@@ -92,9 +100,10 @@ TEST(BrowserLaunch, StartedBrowserSeesTheAddressAsItsOnlyArgument) {
         ASSERT_GE(fields.size(), 2u) << "the browser did not log a start";
         const std::vector<std::string> args(fields.begin() + 1, fields.end());
         EXPECT_EQ(LowerAscii(args[0]), LowerAscii(exe)) << "command line: " << fields[0];
-        if (IsSafeBrowserAddress(address)) {
+        if (const std::optional<Text> opened = BrowserAddress(address)) {
             ASSERT_EQ(args.size(), 2u) << "command line: " << fields[0];
-            EXPECT_EQ(args[1], address);
+            EXPECT_EQ(args[1], Utf8(WideFromGbk(*opened)));
+            EXPECT_EQ(args[1].find(' '), std::string::npos);
         } else {
             EXPECT_EQ(args.size(), 1u) << "command line: " << fields[0];
         }

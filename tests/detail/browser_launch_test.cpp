@@ -2,27 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
 
-TEST(IsSafeBrowserAddress, AcceptsAbsoluteWebAddresses) {
+TEST(BrowserAddress, OpensEveryAddressABrowserWouldOpen) {
     const std::string longest = "http://a.example/" + std::string(MaxBrowserAddressLength - 17, 'x');
-    const char* const accepted[] = {
-        "http://www.bet365.com/",
-        "https://sports.example.com/zh-cn/odds?id=7&lang=zh",
-        "HTTP://EXAMPLE.COM",
-        "hTtPs://example.com:8080/a/b",
-        "http://127.0.0.1/",
-        "http://example.com/%E4%B8%AD?a=1&b=2|c^d'e",
-        "http://user@example.com/#frag",
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"http://www.bet365.com/", "http://www.bet365.com/"},
+        {"https://sports.example.com/zh-cn/odds?id=7&lang=zh", "https://sports.example.com/zh-cn/odds?id=7&lang=zh"},
+        {"HTTP://EXAMPLE.COM", "HTTP://EXAMPLE.COM"},
+        {"hTtPs://example.com:8080/a/b", "hTtPs://example.com:8080/a/b"},
+        {"http://127.0.0.1/", "http://127.0.0.1/"},
+        {"http://example.com/%E4%B8%AD?a=1&b=2|c^d'e", "http://example.com/%E4%B8%AD?a=1&b=2|c^d'e"},
+        {"http://user@example.com/#frag", "http://user@example.com/#frag"},
+        {longest, longest},
+        // Blanks around it, as the link map keeps them, ASCII or full-width.
+        {" http://example.com/", "http://example.com/"},
+        {"http://example.com/  ", "http://example.com/"},
+        {"　 http://example.com/a 　", "http://example.com/a"},
+        // Chinese passes as the same characters; a full-width blank inside is a character too.
+        {"http://例子.中国/足球?队=主队", "http://例子.中国/足球?队=主队"},
+        {"http://example.com/a　b", "http://example.com/a　b"},
+        {"  http://example.com/足球 比赛?x=\"主\"　", "http://example.com/足球%20比赛?x=%22主%22"},
+        // Blanks and quotes inside are encoded: whatever follows stays inside the one argument.
+        {"http://x.example/ --gpu-launcher=calc.exe", "http://x.example/%20--gpu-launcher=calc.exe"},
+        {"http://x.example/\" --renderer-cmd-prefix=calc.exe \"",
+         "http://x.example/%22%20--renderer-cmd-prefix=calc.exe%20%22"},
     };
-    for (const char* address : accepted) EXPECT_TRUE(IsSafeBrowserAddress(address)) << address;
-    EXPECT_TRUE(IsSafeBrowserAddress(longest));
+    for (const auto& c : cases) {
+        const std::optional<Text> opened = BrowserAddress(c.in);
+        ASSERT_TRUE(opened.has_value()) << c.in;
+        EXPECT_EQ(*opened, c.out) << c.in;
+    }
 }
 
-TEST(IsSafeBrowserAddress, RejectsEverythingElse) {
+TEST(BrowserAddress, RefusesWhatIsNoWebAddressOrCouldBreakOut) {
     const std::string tooLong = "http://a.example/" + std::string(MaxBrowserAddressLength - 16, 'x');
+    // Blanks count three bytes once encoded.
+    const std::string tooLongEncoded = "http://a.example/" + std::string(MaxBrowserAddressLength - 19, 'x') + " y";
     const std::string withZero("http://a.example/\0x", 19);
     const std::string cases[] = {
         "",
@@ -30,16 +52,20 @@ TEST(IsSafeBrowserAddress, RejectsEverythingElse) {
         "--GPU-LAUNCHER=calc.exe",
         "/renderer-cmd-prefix=calc.exe",
         "-Utility-Cmd-Prefix=calc.exe",
-        "http://x.example/ --gpu-launcher=calc.exe",
+        " --gpu-launcher=calc.exe http://x.example/",
+        // Control bytes and backslashes.
         "http://x.example/\t--gpu-launcher=calc.exe",
-        "http://x.example/\" --renderer-cmd-prefix=calc.exe \"",
         "http://x.example/\\\" --utility-cmd-prefix=calc.exe",
         "http://x.example/\\",
         "http://x.example/\r\n--gpu-launcher=calc.exe",
         "http://x.example/\x7f",
         "http://x.example/\x1b",
+        "\thttp://x.example/",
         withZero,
-        "http://\xc0\xfd.example/",  // non-ASCII bytes
+        // Broken GBK: a lead byte without its trail, a byte that is no character.
+        "http://x.example/\x81",
+        "http://x.example/\xff",
+        // No web address, or no host.
         "javascript:alert(1)",
         "JavaScript://example.com/%0aalert(1)",
         "file:///C:/Windows/System32/calc.exe",
@@ -50,16 +76,20 @@ TEST(IsSafeBrowserAddress, RejectsEverythingElse) {
         "http:example.com",
         "http:/example.com",
         "http://",
+        "  http://  ",
+        "　http://　",
+        "http:// /x",
+        "http://　/x",
         "http:///etc/passwd",
         "http://?q",
         "https//example.com",
         "ftp://example.com/",
         "httpx://example.com/",
-        " http://example.com/",
-        "http://example.com/ ",
+        "　",
         tooLong,
+        tooLongEncoded,
     };
-    for (const std::string& address : cases) EXPECT_FALSE(IsSafeBrowserAddress(address)) << address;
+    for (const std::string& address : cases) EXPECT_FALSE(BrowserAddress(address).has_value()) << address;
 }
 
 TEST(QuoteCommandLineArgument, EscapesQuotesAndTheBackslashesBeforeThem) {
@@ -104,7 +134,10 @@ TEST(BrowserParameters, QuotedSafeAddressOrNothing) {
     EXPECT_EQ(BrowserParameters(browser, "HTTPS://A.EXAMPLE"), "\"HTTPS://A.EXAMPLE\"");
     EXPECT_EQ(BrowserParameters(browser, ""), "");
     EXPECT_EQ(BrowserParameters(browser, "--gpu-launcher=calc.exe"), "");
-    EXPECT_EQ(BrowserParameters(browser, "http://a.example/ --gpu-launcher=calc.exe"), "");
+    EXPECT_EQ(BrowserParameters(browser, "http://a.example/ --gpu-launcher=calc.exe"),
+              "\"http://a.example/%20--gpu-launcher=calc.exe\"");
+    EXPECT_EQ(BrowserParameters(browser, " http://a.example/足球 "), "\"http://a.example/足球\"");
+    EXPECT_EQ(BrowserParameters(browser, "http://a.example/\\"), "");
     EXPECT_EQ(BrowserParameters("C:\\x\\open.bat", "http://a.example/"), "");
     EXPECT_EQ(BrowserParameters("C:\\x\\open.CMD. ", "http://a.example/&calc"), "");
 }

@@ -132,22 +132,29 @@ TEST_F(NavigationTest, NoHostileAddressReachesTheBrowsersCommandLine) {
     FakeBrowser browser(L"corvanta nav hostile");
     ASSERT_TRUE(browser.copied());
     StoreBrowserPath(state_, {browser.exe()});
-    const char* const hostile[] = {
-        "http://a.example/\" --gpu-launcher=calc.exe \"",
-        "--renderer-cmd-prefix=calc.exe",
-        "http://a.example/ --utility-cmd-prefix=calc.exe",
-        "http://a.example/\\\" x",
-        "javascript:alert(1)",
-        "file:///C:/Windows/system32/calc.exe",
-        "\\\\server\\share\\x.exe",
-        "http://a.example/\r\nx",
+    // Blanks and quotes inside reach the browser percent-encoded, inside its one argument;
+    // everything else here never reaches it at all.
+    const struct {
+        const char* address;
+        std::vector<std::string> arguments;
+    } hostile[] = {
+        {"http://a.example/\" --gpu-launcher=calc.exe \"",
+         {"http://a.example/%22%20--gpu-launcher=calc.exe%20%22"}},
+        {"http://a.example/ --utility-cmd-prefix=calc.exe", {"http://a.example/%20--utility-cmd-prefix=calc.exe"}},
+        {"--renderer-cmd-prefix=calc.exe", {}},
+        {"http://a.example/\\\" x", {}},
+        {"javascript:alert(1)", {}},
+        {"file:///C:/Windows/system32/calc.exe", {}},
+        {"\\\\server\\share\\x.exe", {}},
+        {"http://a.example/\r\nx", {}},
+        {"  http://  ", {}},
     };
-    for (const char* address : hostile) {
-        SCOPED_TRACE(address);
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.address);
         browser.ClearLog();
-        state_.FirstLinkUrl = address;
+        state_.FirstLinkUrl = c.address;
         Click(main_window::Button2);
-        EXPECT_EQ(ArgumentsOfStart(browser), std::vector<std::string>{});
+        EXPECT_EQ(ArgumentsOfStart(browser), c.arguments);
     }
 }
 

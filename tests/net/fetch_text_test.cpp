@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ std::vector<AnswerCase> AnswerCases() {
         {"Content-Length larger than the body", ts::Http(200, "Content-Length: 20\r\n", "abcdefgh"), ""},
         {"60 KB with Content-Length, read whole", ts::Http(200, std::string(60000, 'f')),
          std::string(60000, 'f')},
+        // Beyond the first reservation the buffer grows to the announced length.
+        {"3 MiB with Content-Length, read whole", ts::Http(200, std::string(3 << 20, 'g')),
+         std::string(3 << 20, 'g')},
         {"404 with an HTML page", ts::Http(404, Page404), Page404},
         {"500 with an HTML page", ts::Http(500, Page500), Page500},
         {"zero byte in the body", ts::Http(200, std::string("abc\0def", 7)), "abc"},
@@ -121,6 +125,59 @@ TEST(FetchText, FollowsARedirect) {
     std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(Lines(requests[1]).at(0), "GET /final.txt HTTP/1.0");
+}
+
+TEST(FetchText, ARedirectLoopEndsAfterTenRedirects) {
+    // Ten redirects are followed; the eleventh answer that is still a redirect fails the fetch.
+    std::vector<ts::Behaviour> tenThenBody(10, ts::Redirect("/again"));
+    tenThenBody.push_back(ts::Http(200, "arrived"));
+    ts::ScriptedServer ten(tenThenBody);
+    EXPECT_EQ(Fetch(ten, "/999.txt"), "arrived");
+    EXPECT_EQ(ten.Requests().size(), 11u);
+
+    ts::ScriptedServer loop({ts::Redirect("/999.txt")});
+    EXPECT_EQ(Fetch(loop, "/999.txt"), "");
+    EXPECT_EQ(loop.Requests().size(), 11u);
+
+    // An absolute Location to the same server is followed like a relative one.
+    ts::ScriptedServer absolute({ts::Redirect("http://127.0.0.1:0/"), ts::Http(200, "x")});
+    ts::ScriptedServer hop({ts::Redirect(absolute.Url("/b")), ts::Http(200, "unused")});
+    EXPECT_EQ(Fetch(hop, "/a"), "");  // absolute's own redirect leads to port 0: nothing there
+    ts::ScriptedServer target({ts::Http(200, "over there")});
+    ts::ScriptedServer pointer({ts::Redirect(target.Url("/777.asp"))});
+    EXPECT_EQ(Fetch(pointer, "/777.asp"), "over there");
+}
+
+TEST(FetchText, NoAnswerOutlivesTheDeadline) {
+    using namespace std::chrono;
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n";
+    struct { const char* name; ts::Behaviour behaviour; } cases[] = {
+        {"a body trickling one byte every 100 ms", ts::TrickleBody(head, std::string(200, 'b'), 100)},
+        {"a head trickling one byte every 100 ms", ts::Slowly(head + std::string(200, 'b'), 100)},
+        {"accepts and never answers", ts::NeverAnswer()},
+        {"stalls after the head", [&] {
+             ts::Behaviour b = ts::Respond(head + "part");
+             b.hang = true;
+             return b;
+         }()},
+    };
+    FetchLimits limits;
+    limits.total = milliseconds(1500);
+    for (const auto& c : cases) {
+        ts::ScriptedServer server({c.behaviour});
+        const auto start = steady_clock::now();
+        EXPECT_EQ(FetchText(server.Url("/777.asp"), limits), "") << c.name;
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+        EXPECT_LT(took, limits.total + seconds(1)) << c.name << ": " << took.count() << " ms";
+    }
+}
+
+TEST(FetchText, ATrickleThatEndsBeforeTheDeadlineIsReadWhole) {
+    FetchLimits limits;
+    limits.total = std::chrono::milliseconds(10000);
+    limits.receive = std::chrono::milliseconds(1000);
+    ts::ScriptedServer server({ts::Slowly("HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\ntrickl", 20)});
+    EXPECT_EQ(FetchText(server.Url("/777.asp"), limits), "trickl");
 }
 
 TEST(FetchText, NothingToReachGivesTheEmptyText) {

@@ -40,6 +40,12 @@ Behaviour Slowly(std::string bytes, int pauseMs) {
     return b;
 }
 
+Behaviour TrickleBody(std::string head, std::string body, int pauseMs) {
+    Behaviour b = Slowly(head + body, pauseMs);
+    b.slowFrom = head.size();
+    return b;
+}
+
 Behaviour Redirect(std::string location) {
     return Http(302, "Location: " + location + "\r\nContent-Length: 0\r\n", "");
 }
@@ -145,7 +151,9 @@ void ScriptedServer::Serve(std::uintptr_t connection, const Behaviour& behaviour
     };
     bool ok = true;
     if (behaviour.pauseMs > 0) {
-        for (std::size_t i = 0; ok && i < behaviour.bytes.size(); ++i) {
+        const std::size_t atOnce = std::min(behaviour.slowFrom, behaviour.bytes.size());
+        ok = sendAll(std::string_view(behaviour.bytes).substr(0, atOnce));
+        for (std::size_t i = atOnce; ok && i < behaviour.bytes.size(); ++i) {
             ok = sendAll(std::string_view(behaviour.bytes).substr(i, 1));
             pause();
         }

@@ -18,6 +18,7 @@ struct Behaviour {
     std::string bytes;              // sent first, as they are
     std::size_t fillerBytes = 0;    // then this many 'x' bytes, streamed in pieces
     int pauseMs = 0;                // pause between pieces (a slow server)
+    std::size_t slowFrom = 0;       // with pauseMs: the bytes before this index go at once
     bool reset = false;             // end with a connection reset instead of a normal close
     bool hang = false;              // after sending, keep the connection open until stopped
 };
@@ -29,6 +30,8 @@ Behaviour Http(int status, std::string body);  // with a matching Content-Length
 Behaviour ResetAfter(std::string bytes);
 Behaviour NeverAnswer();
 Behaviour Slowly(std::string bytes, int pauseMs);  // one byte at a time
+// The head at once, then the body one byte at a time.
+Behaviour TrickleBody(std::string head, std::string body, int pauseMs);
 Behaviour Redirect(std::string location);
 
 class ScriptedServer {
