@@ -14,3 +14,6 @@ trap corvanta_wine_stop EXIT
 corvanta_wine_start "$root"
 echo "refresh_bench: the feed refresh in MainWindow, worst of 3 refreshes per size"
 wine "$build/windows/bench/refresh_bench.exe"
+echo
+echo "wait_bench: the window's answers while a click waits for a misbehaving server"
+wine "$build/windows/bench/wait_bench.exe"

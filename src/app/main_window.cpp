@@ -12,6 +12,7 @@
 #include "win/dpi.h"
 #include "win/gbk.h"
 #include "win/handles.h"
+#include "win/modal_wait.h"
 #include "win/window_text.h"
 
 using namespace main_window;
@@ -83,14 +84,15 @@ void MainWindow::SetAlwaysOnTop(bool on) {
 }
 
 void MainWindow::ShowNotice(const Text& text, const Text& title) {
-    ShowNoticeFrom([&text] { return text; }, title);
+    ShowNoticeFrom([&text] { return std::optional<Text>(text); }, title);
 }
 
-void MainWindow::ShowNoticeFrom(const std::function<Text()>& makeText, const Text& title) {
+void MainWindow::ShowNoticeFrom(const std::function<std::optional<Text>()>& makeText, const Text& title) {
     SetAlwaysOnTop(false);
-    const Text text = makeText();
+    const std::optional<Text> text = makeText();
+    if (!text) return;
     // No owner and task-modal: every window of the program is disabled while it is shown.
-    MessageBoxW(nullptr, WideFromGbk(text).c_str(), WideFromGbk(title).c_str(), MB_OK | MB_TASKMODAL);
+    MessageBoxW(nullptr, WideFromGbk(*text).c_str(), WideFromGbk(title).c_str(), MB_OK | MB_TASKMODAL);
     SetAlwaysOnTop(true);
 }
 
@@ -128,6 +130,10 @@ LRESULT MainWindow::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // A worker still fetching must not post to a window that is going.
         refresh_.WindowGone();
         return Default(message, wParam, lParam);
+    case WM_ENDSESSION:
+        // The session is ending: leave the message loop now, even from within a wait.
+        if (wParam) PostQuitMessage(0);
+        return 0;
     case win::WM_LABEL_PRESSED:
         if (wParam == Label9) ShowHandicapNote(detailView_, state_, Side::A);
         else if (wParam == Label10) ShowHandicapNote(detailView_, state_, Side::B);
@@ -170,7 +176,7 @@ void MainWindow::OnMenu(int id) {
                       services_.shell);
         break;
     case MenuHandicapNotes:
-        ShowHandicapNotes(helpView_, [this] { return FetchText(services_.endpoints.HandicapNotes()); });
+        ShowHandicapNotes(helpView_, [this] { return FetchWhileWaiting(services_.endpoints.HandicapNotes()); });
         break;
     case MenuVideo: break;  // the video tutorial entry does nothing
     case MenuUpdate: OpenUpdatePage(services_.endpoints, services_.shell); break;
@@ -179,8 +185,14 @@ void MainWindow::OnMenu(int id) {
 
 void MainWindow::FillDetail() {
     FillDetailPanel(
-        detailView_, state_, [this] { return FetchText(services_.endpoints.LinkMap()); },
+        detailView_, state_, [this] { return FetchWhileWaiting(services_.endpoints.LinkMap()); },
         [this] { Compute(); });
+}
+
+std::optional<Text> MainWindow::FetchWhileWaiting(std::string url) {
+    // The worker gets its own copies: it may outlive the window when the wait is abandoned.
+    return win::RunWithoutInput<Text>(
+        Handle(), [url = std::move(url), limits = services_.endpoints.limits] { return FetchText(url, limits); });
 }
 
 void MainWindow::Compute() { ComputeProfit(calculatorBoxes_); }

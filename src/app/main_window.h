@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "app/main_window_layout.h"
 #include "app/services.h"
@@ -42,8 +44,8 @@ public:
     // always-on-top layer so the task-modal box can stand in front of it.
     void ShowNotice(const Text& text, const Text& title);
     // The same, with a text that is only worked out once the window is out of that layer (a
-    // fetch that holds the window thread).
-    void ShowNoticeFrom(const std::function<Text()>& makeText, const Text& title);
+    // fetch); no box, and the window left out of the layer, when makeText gives nothing.
+    void ShowNoticeFrom(const std::function<std::optional<Text>()>& makeText, const Text& title);
 
     // "+" and "-": window and list taller by designPixels, the calculator moved down as much.
     void GrowBy(int designPixels);
@@ -58,6 +60,9 @@ private:
     void RunWindowCreatedSteps();
     void OnFilterClicked();
     void FillDetail();
+    // Fetches url off the window thread; the window paints and answers meanwhile but takes no
+    // input. Nothing when the window went, or the program is to end, before the answer came.
+    std::optional<Text> FetchWhileWaiting(std::string url);
     void Compute();
     void Flip();
 

@@ -49,14 +49,16 @@ int RunProgram(HINSTANCE instance, int showCommand, const Services& services, De
 
     const OleSession ole;  // outlives every window below
     ReleaseAtExit release(state);
-    win::Window::QuitWhenLastWindowCloses(true);
 
     MainWindow window(services, state);
     if (!window.Create(instance, showCommand)) {
+        // The quit rule is not on yet: a half-made window destroyed here posts no WM_QUIT, which
+        // the box below would take as its cue to close before the user has read it.
         release.Dismiss();
         MessageBoxW(nullptr, L"无法创建主窗口，程序不能运行。", L"Corvanta", MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return 1;
     }
+    win::Window::QuitWhenLastWindowCloses(true);
     win::RunMessageLoop();
     // The state is released by the guard when this returns, after the loop has ended.
     return 0;

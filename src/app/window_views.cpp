@@ -66,6 +66,7 @@ void WindowDetailView::ShowNotice(const Text& text, const Text& title) { window_
 
 void WindowHelpView::SetAlwaysOnTop(bool on) { window_.SetAlwaysOnTop(on); }
 
-void WindowHelpView::ShowNoticeFrom(const std::function<Text()>& makeText, const Text& title) {
+void WindowHelpView::ShowNoticeFrom(const std::function<std::optional<Text>()>& makeText,
+                                    const Text& title) {
     window_.ShowNoticeFrom(makeText, title);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "calc/calculator.h"
@@ -39,7 +40,7 @@ class WindowHelpView final : public HelpView {
 public:
     explicit WindowHelpView(MainWindow& window) : window_(window) {}
     void SetAlwaysOnTop(bool on) override;
-    void ShowNoticeFrom(const std::function<Text()>& makeText, const Text& title) override;
+    void ShowNoticeFrom(const std::function<std::optional<Text>()>& makeText, const Text& title) override;
 
 private:
     MainWindow& window_;

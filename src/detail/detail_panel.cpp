@@ -1,5 +1,7 @@
 #include "detail/detail_panel.h"
 
+#include <utility>
+
 #include "feed/record.h"
 
 namespace {
@@ -13,7 +15,8 @@ constexpr char HandicapNoteTitle[] = "盘口说明";
 
 bool IsLowOdds(double odds) { return odds - LowOddsThreshold < -LowOddsTolerance; }
 
-void FillDetailPanel(DetailView& view, DetailState& state, const std::function<Text()>& fetchLinkMap,
+void FillDetailPanel(DetailView& view, DetailState& state,
+                     const std::function<std::optional<Text>()>& fetchLinkMap,
                      const std::function<void()>& runCalculator) {
     using F = DetailField;
     state.SelectedRecord = view.SelectedRecord();
@@ -40,7 +43,9 @@ void FillDetailPanel(DetailView& view, DetailState& state, const std::function<T
     view.Write(F::Sport, ConcatText({value(keys::Sport), "   ", value(keys::SportDetail)}));
 
     state.FirstLinkName = value(keys::FirstLink);
-    state.LinkMapText = fetchLinkMap();
+    std::optional<Text> linkMap = fetchLinkMap();
+    if (!linkMap) return;  // the window is going: nothing is left to fill
+    state.LinkMapText = std::move(*linkMap);
     state.FirstLinkUrl = LinkAddress(state.LinkMapText, state.FirstLinkName);
     state.SecondLinkName = value(keys::SecondLink);
     state.SecondLinkUrl = LinkAddress(state.LinkMapText, state.SecondLinkName);

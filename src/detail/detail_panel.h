@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "detail/detail_state.h"
 #include "detail/detail_view.h"
@@ -15,8 +16,10 @@ bool IsLowOdds(double odds);
 // Fills the panel from the selected row's record (the empty record when no row is selected),
 // warns about low odds, resolves both bookmaker links in the link map fetchLinkMap gives (called
 // once per fill: the server moves bookmaker pages around) and hands both odds to the calculator,
-// which runCalculator then runs. Blocks during the fetch and while the warning is open.
-void FillDetailPanel(DetailView& view, DetailState& state, const std::function<Text()>& fetchLinkMap,
+// which runCalculator then runs. Returns once the fetch has ended and the warning is closed.
+// When fetchLinkMap gives nothing (the window is going while it waits), the fill stops there.
+void FillDetailPanel(DetailView& view, DetailState& state,
+                     const std::function<std::optional<Text>()>& fetchLinkMap,
                      const std::function<void()>& runCalculator);
 
 // The stored handicap note of a side in a notice box.

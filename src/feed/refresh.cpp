@@ -89,7 +89,7 @@ DWORD WINAPI FeedRefresh::ThreadMain(void* parameter) {
 }
 
 void FeedRefresh::RefreshFeed(Shared& shared) {
-    Text fetched = FetchText(shared.endpoints.Feed());
+    Text fetched = FetchText(shared.endpoints.Feed(), shared.endpoints.limits);
     if (shared.probe) shared.probe->FetchEnded();
     std::optional<std::vector<FeedRow>> rows = ApplyFeed(shared.state, std::move(fetched), shared.filter.load());
     if (shared.probe) shared.probe->RowsBuilt();

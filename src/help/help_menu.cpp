@@ -11,10 +11,15 @@ void ShowSiteGuide(HelpView& view, HINSTANCE instance, const win::ShellLauncher&
     ShowGuideWindow(instance, shell);
 }
 
-void ShowHandicapNotes(HelpView& view, const std::function<Text()>& fetchNotes) {
-    // The fetch blocks; the window is already out of the always-on-top layer while it runs.
-    view.ShowNoticeFrom([&fetchNotes] { return ReplaceSubtext(fetchNotes(), "|", "\r\n"); },
-                        HandicapNotesTitle);
+void ShowHandicapNotes(HelpView& view, const std::function<std::optional<Text>()>& fetchNotes) {
+    // The window is already out of the always-on-top layer while the fetch runs.
+    view.ShowNoticeFrom(
+        [&fetchNotes]() -> std::optional<Text> {
+            std::optional<Text> notes = fetchNotes();
+            if (!notes) return std::nullopt;
+            return ReplaceSubtext(*notes, "|", "\r\n");
+        },
+        HandicapNotesTitle);
 }
 
 void OpenUpdatePage(const Endpoints& endpoints, const win::ShellLauncher& shell) {

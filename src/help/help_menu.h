@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 
 #include "help/help_view.h"
 #include "net/endpoints.h"
@@ -14,7 +15,7 @@
 // so the guide can stand in front of it, and stays out of it until the next notice.
 void ShowSiteGuide(HelpView& view, HINSTANCE instance, const win::ShellLauncher& shell);
 // 盘口说明: the server's handicap notes, as fetchNotes gives them, one line per bar-separated
-// piece, in a notice box.
-void ShowHandicapNotes(HelpView& view, const std::function<Text()>& fetchNotes);
+// piece, in a notice box; no box when fetchNotes gives nothing (the window is going).
+void ShowHandicapNotes(HelpView& view, const std::function<std::optional<Text>()>& fetchNotes);
 // 软件更新: the server's home page in the default browser.
 void OpenUpdatePage(const Endpoints& endpoints, const win::ShellLauncher& shell);

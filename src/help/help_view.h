@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "text/text.h"
 
@@ -10,8 +11,10 @@ struct HelpView {
     // Keeps the window above every window that is not itself always on top, or lets it go.
     virtual void SetAlwaysOnTop(bool on) = 0;
     // A notice box whose text is worked out only once the window is out of the always-on-top
-    // layer (a fetch that holds the window thread); returns once the user has closed it.
-    virtual void ShowNoticeFrom(const std::function<Text()>& makeText, const Text& title) = 0;
+    // layer (a fetch); returns once the user has closed it. No box when makeText gives nothing
+    // (the window is going while it waits).
+    virtual void ShowNoticeFrom(const std::function<std::optional<Text>()>& makeText,
+                                const Text& title) = 0;
 
 protected:
     ~HelpView() = default;

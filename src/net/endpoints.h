@@ -3,6 +3,8 @@
 // opens them, so a test hands in its scripted server's address instead.
 #include <string>
 
+#include "net/fetch_text.h"
+
 inline constexpr char FeedPath[] = "/777.asp";                // the opportunity list
 inline constexpr char LinkMapPath[] = "/999.txt";             // link name -> bookmaker page address
 inline constexpr char HandicapNotesPath[] = "/user.asp?a=8";  // lines separated by '|'
@@ -10,6 +12,7 @@ inline constexpr char HomePath[] = "/";                       // opened in the b
 
 struct Endpoints {
     std::string base;  // scheme and host, without a trailing slash (e.g. "http://127.0.0.1")
+    FetchLimits limits;  // for every fetch from this server
 
     std::string Feed() const { return base + FeedPath; }
     std::string LinkMap() const { return base + LinkMapPath; }

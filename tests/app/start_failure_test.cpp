@@ -4,18 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "app/program.h"
 #include "support/gui_message_box.h"
 
 namespace {
 
+// Which window creation to refuse: the main window itself, or the first of its controls.
+bool refuseChild = false;
 bool refused = false;
 
-// Refuses the first top-level window this thread creates: the main window.
-LRESULT CALLBACK RefuseMainWindow(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK RefuseOneWindow(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND && !refused) {
         const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
-        if (!create->lpcs->hwndParent) {
+        if ((create->lpcs->hwndParent != nullptr) == refuseChild) {
             refused = true;
             return 1;
         }
@@ -25,23 +28,40 @@ LRESULT CALLBACK RefuseMainWindow(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-TEST(StartFailure, ReportsInABoxAndEndsWithNonZeroStatus) {
-    DetailState state;
-    state.BrowserPath = L"kept";
-    const HHOOK hook = SetWindowsHookExW(WH_CBT, RefuseMainWindow, nullptr, GetCurrentThreadId());
-    ASSERT_TRUE(hook);
-    int status = 0;
-    const auto box = gui::WatchMessageBox(
-        [&] { status = RunProgram(GetModuleHandleW(nullptr), SW_SHOWNORMAL, Services{}, state); });
-    UnhookWindowsHookEx(hook);
+TEST(StartFailure, ReportsInABoxThatStaysUntilDismissedAndEndsWithNonZeroStatus) {
+    for (const bool child : {false, true}) {
+        SCOPED_TRACE(child ? "a control fails" : "the main window fails");
+        refuseChild = child;
+        refused = false;
+        DetailState state;
+        state.BrowserPath = L"kept";
+        const HHOOK hook = SetWindowsHookExW(WH_CBT, RefuseOneWindow, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(hook);
+        int status = 0;
+        std::atomic<bool> returned{false};
+        bool stayedUp = false;
+        const auto box = gui::WatchMessageBox(
+            [&] {
+                status = RunProgram(GetModuleHandleW(nullptr), SW_SHOWNORMAL, Services{}, state);
+                returned = true;
+            },
+            // The watcher dismisses the box only after this: a box that closes by itself is
+            // gone, and the program has ended, before half a second is out.
+            [&] {
+                Sleep(500);
+                stayedUp = !returned;
+            });
+        UnhookWindowsHookEx(hook);
 
-    EXPECT_TRUE(refused);
-    EXPECT_NE(status, 0);
-    ASSERT_TRUE(box) << "no message box told the user";
-    EXPECT_EQ(box->title, L"Corvanta");
-    EXPECT_FALSE(box->text.empty());
-    EXPECT_EQ(box->buttons, 1);
-    EXPECT_FALSE(box->owned);
-    // The state is not released on this path.
-    EXPECT_EQ(state.BrowserPath, L"kept");
+        EXPECT_TRUE(refused);
+        EXPECT_NE(status, 0);
+        ASSERT_TRUE(box) << "no message box told the user";
+        EXPECT_TRUE(stayedUp) << "the box closed before the user could read it";
+        EXPECT_EQ(box->title, L"Corvanta");
+        EXPECT_FALSE(box->text.empty());
+        EXPECT_EQ(box->buttons, 1);
+        EXPECT_FALSE(box->owned);
+        // The state is not released on this path.
+        EXPECT_EQ(state.BrowserPath, L"kept");
+    }
 }

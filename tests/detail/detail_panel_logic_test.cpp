@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ public:
 struct Panel {
     FakeView view;
     DetailState state;
-    Text served = LinkMap;
+    std::optional<Text> served = LinkMap;  // nothing: the window went while the fetch waited
     int fetches = 0;
 
     void Fill() {
@@ -184,6 +185,20 @@ TEST(DetailPanel, NoSelectionFillsFromTheEmptyRecordAndReplacesWhatWasKept) {
     EXPECT_EQ(p.state.HandicapNote1, "");
     EXPECT_EQ(p.state.FirstLinkUrl, "http://p.example/1");
     EXPECT_EQ(p.fetches, 2);
+}
+
+TEST(DetailPanel, AFetchGivenUpOnEndsTheFillThere) {
+    Panel p;
+    p.view.record = Record;
+    p.state.LinkMapText = "kept";
+    p.state.FirstLinkUrl = "http://kept.example/";
+    p.served = std::nullopt;
+    p.Fill();
+    ASSERT_FALSE(p.view.log.empty());
+    EXPECT_EQ(p.view.log.back(), "fetch");
+    EXPECT_EQ(p.state.LinkMapText, "kept");
+    EXPECT_EQ(p.state.FirstLinkUrl, "http://kept.example/");
+    EXPECT_EQ(p.view.fields.count(F::CalcOddsA), 0u);
 }
 
 TEST(DetailPanel, HandicapNoteOfEachSide) {

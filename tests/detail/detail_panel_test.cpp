@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "panel_fixture.h"
+#include "support/gui_hang_watch.h"
 #include "support/gui_input.h"
 #include "support/gui_message_box.h"
 #include "support/gui_pump.h"
@@ -52,10 +54,11 @@ constexpr ControlId PanelControls[] = {Label1, Label2, Label3, Label4, Label6, L
 class DetailPanelTest : public ::testing::Test {
 protected:
     // The window talks to this server for as long as the test runs; each fill asks it once.
-    void Serve(std::vector<testing_support::Behaviour> script) {
+    void Serve(std::vector<testing_support::Behaviour> script, FetchLimits limits = {}) {
+        panel_.reset();
         server_ = std::make_unique<ScriptedServer>(std::move(script));
         ASSERT_TRUE(server_->Listening());
-        panel_ = std::make_unique<panel_testing::PanelWindow>(server_->Url(""));
+        panel_ = std::make_unique<panel_testing::PanelWindow>(server_->Url(""), limits);
         ASSERT_TRUE(panel_->Create());
     }
     int Requests() const { return server_ ? static_cast<int>(server_->Requests().size()) : 0; }
@@ -140,6 +143,44 @@ TEST_F(DetailPanelTest, ClickOnRowFillsEveryControlAndTheSharedTexts) {
     const auto requests = server_->Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].rfind("GET /999.txt HTTP/1.0\r\n", 0), 0u) << requests[0];
+}
+
+TEST_F(DetailPanelTest, AServerThatHangsOrTricklesNeverHangsTheWindow) {
+    using namespace std::chrono;
+    using namespace testing_support;
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(LinkMap.size()) + "\r\n\r\n";
+    Behaviour huge = Respond("HTTP/1.0 200 OK\r\n\r\n");
+    huge.fillerBytes = 70u << 20;
+    const struct {
+        const char* name;
+        Behaviour behaviour;
+        Text firstUrl;  // empty: the fetch failed
+    } cases[] = {
+        {"never answers", NeverAnswer(), ""},
+        {"trickles its body, a byte every 200 ms", TrickleBody(head, LinkMap, 200), ""},
+        {"redirects to itself", Redirect("/999.txt"), ""},
+        {"sends 70 MB", huge, ""},
+        {"trickles, but ends in time", TrickleBody(head, LinkMap, 2), "http://p.example/1"},
+    };
+    FetchLimits limits;
+    limits.total = milliseconds(1500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve({c.behaviour}, limits);
+        ShowRecords({Record1});
+        steady_clock::time_point start;
+        gui::HangWatch watch(Window().Handle());
+        start = steady_clock::now();
+        ASSERT_TRUE(ClickRow(0));
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+        EXPECT_EQ(watch.Unanswered(), 0) << "slowest answer " << watch.Slowest().count() << " ms";
+        EXPECT_LT(took, limits.total + seconds(1));
+        // Once the fetch has ended, the fill came out whole.
+        EXPECT_EQ(TextOf(Label1), "1.74%");
+        EXPECT_EQ(TextOf(Edit6), "2029");
+        EXPECT_EQ(State().FirstLinkUrl, c.firstUrl);
+        EXPECT_TRUE(notices_.Seen().empty());
+    }
 }
 
 TEST_F(DetailPanelTest, WarningComesAfterTheOddsAndBeforeTheRest) {

@@ -12,8 +12,8 @@ namespace panel_testing {
 
 // The window with its detail state, talking to the server at base.
 struct PanelWindow {
-    explicit PanelWindow(const std::string& base = "http://127.0.0.1:1")
-        : window(Services{Endpoints{base}, {}, nullptr}, state) {}
+    explicit PanelWindow(const std::string& base = "http://127.0.0.1:1", FetchLimits limits = {})
+        : window(Services{Endpoints{base, limits}, {}, nullptr}, state) {}
 
     // Creates and shows the window, without the refresh timer: no refresh may take a scripted
     // answer or replace a test's rows.

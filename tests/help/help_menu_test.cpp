@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "app/main_window.h"
 #include "help/guide_window.h"
 #include "scripted_server.h"
+#include "support/gui_hang_watch.h"
 #include "support/gui_message_box.h"
 #include "support/recording_shell.h"
 #include "win/gbk.h"
@@ -41,10 +43,10 @@ protected:
     }
 
     // A fresh main window that talks to the server at base and opens through the recording shell.
-    void Open(const std::string& base) {
+    void Open(const std::string& base, FetchLimits limits = {}) {
         window_.reset();
         window_ = std::make_unique<MainWindow>(
-            Services{Endpoints{base}, g_shell.Launcher(), nullptr}, state_);
+            Services{Endpoints{base, limits}, g_shell.Launcher(), nullptr}, state_);
         ASSERT_TRUE(window_->Create(GetModuleHandleW(nullptr)));
         KillTimer(window_->Handle(), MainWindow::RefreshTimerId);
         Pump();
@@ -102,6 +104,28 @@ TEST_F(HelpMenuTest, HandicapNotesShowTheServersTextWithBarsAsLineBreaks) {
             EXPECT_EQ(server->Requests()[0].rfind("GET /user.asp?a=8 HTTP/1.0\r\n", 0), 0u) << server->Requests()[0];
         }
     }
+}
+
+TEST_F(HelpMenuTest, HandicapNotesFromAServerThatTricklesNeverHangTheWindow) {
+    using namespace std::chrono;
+    // A byte every 200 ms: the fetch gives up at its deadline, and the box is empty as for a
+    // server that is down.
+    ScriptedServer server({testing_support::TrickleBody("HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\n",
+                                                        std::string(40, 'x'), 200)});
+    FetchLimits limits;
+    limits.total = milliseconds(1500);
+    Open(server.Url(""), limits);
+    gui::HangWatch watch(window_->Handle());
+    const auto start = steady_clock::now();
+    const auto seen = gui::WatchMessageBox([&] { Choose(main_window::MenuHandicapNotes); });
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+    EXPECT_EQ(watch.Unanswered(), 0) << "slowest answer " << watch.Slowest().count() << " ms";
+    EXPECT_GT(watch.Asked(), 5);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->title, L"盘口说明");
+    EXPECT_EQ(seen->text, L"");
+    EXPECT_LT(took, limits.total + seconds(2));
+    EXPECT_TRUE(Topmost());
 }
 
 TEST_F(HelpMenuTest, UpdateOpensTheServersHomePageAndLeavesTheStackingAlone) {
