@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "app/program.h"
 #include "support/gui_message_box.h"
@@ -15,10 +16,17 @@ namespace {
 bool refuseChild = false;
 bool refused = false;
 
+bool IsMainWindow(HWND window) {
+    wchar_t name[64] = {};
+    return window && GetClassNameW(window, name, 64) && std::wstring(name) == L"CorvantaMainWindow";
+}
+
 LRESULT CALLBACK RefuseOneWindow(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND && !refused) {
         const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
-        if ((create->lpcs->hwndParent != nullptr) == refuseChild) {
+        // Not any child window: OLE makes one of its own at start-up.
+        const bool target = refuseChild ? IsMainWindow(create->lpcs->hwndParent) : !create->lpcs->hwndParent;
+        if (target) {
             refused = true;
             return 1;
         }

@@ -160,7 +160,10 @@ TEST_F(DetailPanelTest, AServerThatHangsOrTricklesNeverHangsTheWindow) {
         {"trickles its body, a byte every 200 ms", TrickleBody(head, LinkMap, 200), ""},
         {"redirects to itself", Redirect("/999.txt"), ""},
         {"sends 70 MB", huge, ""},
-        {"trickles, but ends in time", TrickleBody(head, LinkMap, 2), "http://p.example/1"},
+        // 25 bytes at one each 20 ms or so: half a second.
+        {"trickles, but ends in time",
+         TrickleBody("HTTP/1.0 200 OK\r\nContent-Length: 25\r\n\r\n", "P01[http://p.example/1]\r\n", 2),
+         "http://p.example/1"},
     };
     FetchLimits limits;
     limits.total = milliseconds(1500);
