@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "scanner/snapshot.h"
+TEST(Parse, Builds) { EXPECT_TRUE(true); }
