@@ -151,7 +151,7 @@ ScanResult Scanner::Scan(TimePoint now) {
         id += std::to_string(static_cast<int>(o.market)) + '\x1E' + LineKey(o.line) + '\x1E' +
               std::to_string(o.a.book) + '\x1E' + std::to_string(o.b.book);
         Standing& s = st.standings[id];
-        if (s.lastScan + 1 != scan) s.since = nowMs;  // new, or back after a gap
+        if (s.lastScan == 0 || s.lastScan + 1 != scan) s.since = nowMs;  // new, or back after a gap
         s.lastScan = scan;
 
         RecordExtras x;

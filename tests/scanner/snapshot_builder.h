@@ -20,9 +20,10 @@ inline std::string H2h(double home, double away, const std::string& homeName = "
            R"(},{"name":")" + awayName + R"(","price":)" + std::to_string(away) + "}]}";
 }
 
-inline std::string Spread(double homePoint, double home, double awayPoint, double away) {
-    return R"({"key":"spreads","outcomes":[{"name":"Arsenal","price":)" + std::to_string(home) +
-           R"(,"point":)" + std::to_string(homePoint) + R"(},{"name":"Chelsea","price":)" +
+inline std::string Spread(double homePoint, double home, double awayPoint, double away,
+                          const std::string& homeName = "Arsenal", const std::string& awayName = "Chelsea") {
+    return R"({"key":"spreads","outcomes":[{"name":")" + homeName + R"(","price":)" + std::to_string(home) +
+           R"(,"point":)" + std::to_string(homePoint) + R"(},{"name":")" + awayName + R"(","price":)" +
            std::to_string(away) + R"(,"point":)" + std::to_string(awayPoint) + "}]}";
 }
 
