@@ -27,7 +27,6 @@ struct SourceState {
 };
 
 struct Bookmaker {
-    std::string key;
     std::string name;      // GBK
     std::string homePage;  // made safe for the link map
     char letter = 'L';     // first letter of its link names
@@ -58,6 +57,7 @@ struct Scanner::State {
     Log log;
     std::map<std::string, SourceState> sources;
     std::unordered_map<std::string, std::uint16_t> bookByKey;
+    std::unordered_map<std::string, std::uint16_t> bookByName;
     std::vector<Bookmaker> books;
     std::unordered_map<std::string, Standing> standings;
     std::uint64_t scans = 0;
@@ -65,14 +65,20 @@ struct Scanner::State {
     std::uint64_t nextLink = 1;
     ScanFindings findings;
 
+    // One id per bookmaker as the user sees it: the same key, or another key with the same name
+    // (an alias such as dafabet / dafasports), is the same bookmaker and never paired with itself.
     std::uint16_t BookId(const BookmakerRef& ref) {
-        const std::string key(ref.key);
+        std::string key(ref.key);
         if (const auto it = bookByKey.find(key); it != bookByKey.end()) return it->second;
+        std::string name = BookmakerName(ref.key, ref.title);
+        if (const auto it = bookByName.find(name); it != bookByName.end()) {
+            bookByKey.emplace(std::move(key), it->second);
+            return it->second;
+        }
         // Ids are 16 bits; a flood of made-up keys shares the last one rather than growing without end.
         if (books.size() >= 0xFFFF) return 0xFFFE;
         Bookmaker b;
-        b.key = key;
-        b.name = BookmakerName(ref.key, ref.title);
+        b.name = name;
         b.homePage = LinkAddress(HomePage(ref.key));
         for (char c : ref.key) {
             if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
@@ -82,7 +88,8 @@ struct Scanner::State {
         }
         const auto id = static_cast<std::uint16_t>(books.size());
         books.push_back(std::move(b));
-        bookByKey.emplace(key, id);
+        bookByKey.emplace(std::move(key), id);
+        bookByName.emplace(std::move(name), id);
         return id;
     }
 };

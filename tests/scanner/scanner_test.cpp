@@ -238,3 +238,17 @@ TEST(ScannerLinks, NamesAreStableUniqueWithoutTailsAndLingerFiveMinutes) {
     EXPECT_EQ(LinkAddress(later.texts.linkMap, gone), "");
     EXPECT_EQ(FieldValue(SplitFeed(later.texts.feed)[0], keys::FirstLink), nameOf["Home 0 - Away1"]);
 }
+
+TEST(ScannerBookmakers, OneBookmakerUnderTwoKeysOrTitlesIsNeverPairedWithItself) {
+    Fixture f;
+    // dafabet and dafasports are the same bookmaker; so is "Book X" under two titles.
+    f.Set("one", Array({EventJson({{"dafabet", "2026-12-12T12:00:00Z", H2h(2.3, 1.5)},
+                                   {"bookx", "2026-12-12T12:00:00Z", H2h(2.3, 1.5)}})}),
+          At("2026-12-12T12:00:00Z"));
+    // The second source is a second fresher: its prices are the ones that count.
+    std::string two = Array({EventJson({{"dafasports", "2026-12-12T12:00:01Z", H2h(1.5, 2.3)},
+                                        {"bookx", "2026-12-12T12:00:01Z", H2h(1.5, 2.3)}})});
+    two.replace(two.rfind(R"("title":"bookx")"), 15, R"("title":"Book X")");
+    f.Set("two", two, At("2026-12-12T12:00:00Z"));
+    EXPECT_EQ(f.scanner.Scan(At("2026-12-12T12:00:02Z")).stats.opportunities, 0);
+}
