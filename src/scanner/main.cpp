@@ -106,10 +106,16 @@ int Run(const Options& options) {
             if (inbox.stop) break;
             arrived.swap(inbox.fetched);
         }
-        if (dir) {
-            for (SnapshotFile& file : dir->Poll()) arrived.push_back(std::move(file));
-        }
         bool changed = false;
+        if (dir) {
+            DirChanges changes = dir->Poll();
+            for (SnapshotFile& file : changes.changed) arrived.push_back(std::move(file));
+            for (const std::string& source : changes.removed) {
+                scanner.RemoveSource(source);
+                LogLine("source " + source + " removed: its file is gone");
+                changed = true;
+            }
+        }
         for (const SnapshotFile& file : arrived) {
             auto snapshot = ParseSnapshot(file.bytes, file.source, &LogLine);
             if (snapshot) {

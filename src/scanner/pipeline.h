@@ -65,8 +65,11 @@ public:
     Scanner& operator=(const Scanner&) = delete;
 
     // A source's new good snapshot replaces its previous one (received: when it was read).
+    // A null snapshot changes nothing: the previous good one stays in use.
     void SetSource(const std::string& name, std::shared_ptr<const Snapshot> snapshot,
                    TimePoint received);
+    // The source is gone (its file was deleted).
+    void RemoveSource(const std::string& name);
 
     // Scans every source's latest snapshot at `now` and renders the four texts.
     ScanResult Scan(TimePoint now);

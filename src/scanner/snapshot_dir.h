@@ -20,13 +20,18 @@ struct SnapshotFile {
     simdjson::padded_string bytes;
 };
 
+struct DirChanges {
+    std::vector<SnapshotFile> changed;  // new or changed since the last poll, read whole
+    std::vector<std::string> removed;   // sources whose file is gone
+};
+
 class SnapshotDir {
 public:
     SnapshotDir(std::filesystem::path dir, Log log);
 
-    // The files that are new or changed since the last call, read whole. A file that cannot be
-    // read is logged once per change and tried again when it changes next.
-    std::vector<SnapshotFile> Poll();
+    // What changed since the last call. A file that cannot be read is logged once per change
+    // and tried again when it changes next.
+    DirChanges Poll();
 
 private:
     struct Seen {

@@ -23,13 +23,16 @@ struct TempDir {
 
 struct Polled {
     std::map<std::string, std::string> files;
+    std::vector<std::string> removed;
     std::vector<std::string> log;
 };
 
 Polled PollOnce(scanner::SnapshotDir& dir, std::vector<std::string>& log) {
     Polled p;
     log.clear();
-    for (auto& f : dir.Poll()) p.files[f.source] = std::string(f.bytes.data(), f.bytes.size());
+    auto changes = dir.Poll();
+    for (auto& f : changes.changed) p.files[f.source] = std::string(f.bytes.data(), f.bytes.size());
+    p.removed = changes.removed;
     p.log = log;
     return p;
 }
@@ -58,18 +61,27 @@ TEST(SnapshotDir, ReadsEachJsonFileOnceAndAgainWhenItChanges) {
     EXPECT_EQ(PollOnce(dir, log).files,
               (std::map<std::string, std::string>{{"alpha", "[9]"}, {"beta", "[3]"}}));
     EXPECT_TRUE(log.empty());
+
+    fs::remove(t.path / "alpha.json");
+    const auto gone = PollOnce(dir, log);
+    EXPECT_TRUE(gone.files.empty());
+    EXPECT_EQ(gone.removed, std::vector<std::string>{"alpha"});
+    EXPECT_TRUE(PollOnce(dir, log).removed.empty());
+    // Back again: read as new.
+    t.Write("alpha.json", "[1]");
+    EXPECT_EQ(PollOnce(dir, log).files, (std::map<std::string, std::string>{{"alpha", "[1]"}}));
 }
 
 TEST(SnapshotDir, LogsAMissingDirectoryOnceAndPicksItUpWhenItAppears) {
     TempDir t;
     std::vector<std::string> log;
     scanner::SnapshotDir dir(t.path / "later", [&](std::string_view l) { log.emplace_back(l); });
-    EXPECT_TRUE(dir.Poll().empty());
-    EXPECT_TRUE(dir.Poll().empty());
+    EXPECT_TRUE(dir.Poll().changed.empty());
+    EXPECT_TRUE(dir.Poll().changed.empty());
     EXPECT_EQ(log.size(), 1u);
     fs::create_directory(t.path / "later");
     t.Write("later/a.json", "[]");
-    ASSERT_EQ(dir.Poll().size(), 1u);
+    ASSERT_EQ(dir.Poll().changed.size(), 1u);
 }
 
 }  // namespace
