@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "raw_client.h"
+#include "scripted_http.h"
 #include "scanner_process.h"
 #include "snapshot_builder.h"
 
@@ -109,6 +110,24 @@ TEST(ScannerProgram, StopsOnSigintAndDropsADeletedSource) {
     EXPECT_NE(scanner.WaitForLog("0 opportunities", 5s), std::string::npos) << scanner.log;
     EXPECT_EQ(Get(port, "/777.asp").find("10.0000"), std::string::npos);
     EXPECT_EQ(scanner.Stop(SIGINT, 10s), 0) << scanner.log;
+}
+
+TEST(ScannerProgram, FetchesWithTheKeyAndKeepsTheLastGoodAnswer) {
+    ScriptedHttp provider({{200, ArbitrageSnapshot(2.2, 2.2)}, {503, "busy"}});
+    setenv("CORVANTA_ODDS_KEY", "k-93a7f1", 1);
+    std::vector<std::string> args = {"--fetch", provider.Url("/odds?apiKey={KEY}"),
+                                     "--fetch-interval", "0.2"};
+    args.insert(args.end(), kFresh.begin(), kFresh.end());
+    ScannerProcess scanner(args);
+    unsetenv("CORVANTA_ODDS_KEY");
+    const int port = scanner.Port();
+    ASSERT_NE(port, 0) << scanner.log;
+    EXPECT_NE(WaitForFeed(port, "10.0000").find("10.0000"), std::string::npos) << scanner.log;
+    ASSERT_NE(scanner.WaitForLog("503", 10s), std::string::npos) << scanner.log;
+    EXPECT_NE(Get(port, "/777.asp").find("10.0000"), std::string::npos);
+    EXPECT_EQ(scanner.Stop(SIGTERM, 10s), 0);
+    EXPECT_EQ(provider.RequestLines().at(0), "GET /odds?apiKey=k-93a7f1 HTTP/1.1");
+    EXPECT_EQ(scanner.log.find("k-93a7f1"), std::string::npos) << scanner.log;
 }
 
 TEST(ScannerProgram, RefusesABadCommandLineAndABusyPort) {
