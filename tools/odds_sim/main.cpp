@@ -27,6 +27,7 @@ const char kUsage[] =
     "  --bookmakers N    bookmakers, the filter's six first (default 8)\n"
     "  --sources N       snapshot files (default 4)\n"
     "  --seed N          random seed (default 1)\n"
+    "  --arbitrage P     chance per line, bookmaker and tick of a lagging price (default 0.002)\n"
     "  --once            write one snapshot of each source and stop\n";
 
 // Written aside and renamed into place, so a reader sees the old file or the new, never half.
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         else if (a == "--bookmakers") options.bookmakers = std::atoi(value());
         else if (a == "--sources") options.sources = std::atoi(value());
         else if (a == "--seed") options.seed = static_cast<std::uint32_t>(std::strtoul(value(), nullptr, 10));
+        else if (a == "--arbitrage") options.arbitrageRate = std::atof(value());
         else if (a == "--once") once = true;
         else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
