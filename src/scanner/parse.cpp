@@ -110,6 +110,17 @@ error_code StringView(od::value& v, std::string_view& out) {
     return v.get_string().get(out);
 }
 
+// The outcome's keys told apart by a fixed-size compare: this loop runs for every price. The
+// raw key ends with its quote, and the padding after the text makes the few bytes safe to read.
+enum class OutcomeKey { Name, Price, Point, Other };
+OutcomeKey Classify(od::raw_json_string k) {
+    const char* r = k.raw();
+    if (std::memcmp(r, "name\"", 5) == 0) return OutcomeKey::Name;
+    if (std::memcmp(r, "price\"", 6) == 0) return OutcomeKey::Price;
+    if (std::memcmp(r, "point\"", 6) == 0) return OutcomeKey::Point;
+    return OutcomeKey::Other;
+}
+
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view Trim(std::string_view s) {
@@ -425,12 +436,13 @@ error_code Parser::ParseOutcomes(od::value v, RawMarket& m) {
             od::raw_json_string k;
             if ((e = field.key().get(k))) return e;
             od::value value = field.value();
-            if (k == "name") {
+            const OutcomeKey which = Classify(k);
+            if (which == OutcomeKey::Name) {
                 e = Text(value, out.name, m.fault, "outcome name not a text");
-            } else if (k == "price" || k == "point") {
+            } else if (which != OutcomeKey::Other) {
                 double x = 0;
                 e = value.get_double().get(x);
-                const bool price = k == "price";
+                const bool price = which == OutcomeKey::Price;
                 if (e || !std::isfinite(x)) {
                     if (!m.fault) m.fault = price ? "price not a number" : "point not a number";
                 } else if (price) {
