@@ -280,9 +280,12 @@ error_code Parser::ParseEvent(od::value v, EventDraft& d) {
         od::raw_json_string key;
         if ((e = field.key().get(key))) return e;
         od::value value = field.value();
-        if (key == "id") e = Text(value, d.id, d.fault, "id not a text");
+        // The id only names the event in the log, and the title has the key to stand in for it:
+        // neither in another type costs the event.
+        const char* ignored = nullptr;
+        if (key == "id") e = Text(value, d.id, ignored, "");
         else if (key == "sport_key") e = Text(value, d.sportKey, d.fault, "sport_key not a text");
-        else if (key == "sport_title") e = Text(value, d.sportTitle, d.fault, "sport_title not a text");
+        else if (key == "sport_title") e = Text(value, d.sportTitle, ignored, "");
         else if (key == "home_team") e = Text(value, d.home, d.fault, "home_team not a text");
         else if (key == "away_team") e = Text(value, d.away, d.fault, "away_team not a text");
         else if (key == "commence_time") e = Time(value, d.commence, d.hasCommence, d.fault, "commence_time not a time");
@@ -323,11 +326,14 @@ error_code Parser::ParseBookmaker(od::object o, EventDraft& d) {
         od::raw_json_string k;
         if ((e = field.key().get(k))) return e;
         od::value value = field.value();
+        // Only the key is the bookmaker's own: a bad title or time leaves the key and the
+        // markets' own times to stand in.
+        const char* ignored = nullptr;
         if (k == "key") e = Text(value, key, fault, "bookmaker key not a text");
-        else if (k == "title") e = Text(value, title, fault, "bookmaker title not a text");
+        else if (k == "title") e = Text(value, title, ignored, "");
         else if (k == "last_update") {
             RawBookmaker& b = books_[book];
-            e = Time(value, b.updated, b.hasUpdated, fault, "bookmaker last_update not a time");
+            e = Time(value, b.updated, b.hasUpdated, ignored, "");
         } else if (k == "link") {
             std::string_view link;
             const char* linkFault = nullptr;
