@@ -1,6 +1,7 @@
 #include "scanner/opportunities.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <unordered_map>
 
@@ -48,23 +49,39 @@ struct Member {
     const Event* event;
 };
 
-struct LineQuote {
-    Market market;
-    double line;
-    std::uint16_t book;
-    double priceA, priceB;
-    Millis updated;
+// A fresh price of the match being scanned.
+struct Item {
+    const Quote* q;
     const Event* event;
-    std::string_view link;
+    const Snapshot* snapshot;
+    std::uint16_t book;
 };
+
+// Sorting these small keys, not the items, groups a match's prices by line.
+struct LineSlot {
+    std::uint64_t line;  // the point's bits, ordered like the numbers
+    std::uint32_t market;
+    std::uint32_t item;
+};
+
+std::uint64_t OrderedBits(double x) {
+    const auto b = std::bit_cast<std::uint64_t>(x == 0 ? 0.0 : x);
+    return (b & 0x8000000000000000ull) ? ~b : b | 0x8000000000000000ull;
+}
 
 // Per-thread scratch, so a scan allocates nothing once it has run.
 struct Scratch {
     std::unordered_map<std::uint64_t, std::uint32_t> matchByHash;
     std::vector<Member> members;
-    std::vector<LineQuote> quotes;
+    std::vector<Item> items;
+    std::vector<LineSlot> slots;
+    std::vector<std::uint32_t> line;  // one line's items, one per bookmaker
     std::vector<std::uint32_t> byA, byB;
     std::vector<Opportunity> candidates;
+    // Which bookmakers the current line has seen: stamp and position in `line`.
+    std::vector<std::uint32_t> bookStamp = std::vector<std::uint32_t>(0x10000, 0);
+    std::vector<std::uint32_t> bookAt = std::vector<std::uint32_t>(0x10000, 0);
+    std::uint32_t stamp = 0;
 };
 
 bool Better(const Opportunity& x, const Opportunity& y) {
@@ -76,32 +93,37 @@ bool Better(const Opportunity& x, const Opportunity& y) {
     return x.b.book < y.b.book;
 }
 
+Side SideOf(const Item& it, double price) {
+    return {it.event, it.book, price, it.snapshot->links[it.q->link]};
+}
+
 // The pairs of one line: for each side-A price, best first, the side-B prices, best first, while
 // the pair still pays at least the minimum. No more than perLine from any A price can be among
 // the line's perLine best, so the search stops there.
-void ScanLine(std::span<const LineQuote> line, std::uint32_t match, double minProfit, int perLine,
-              Scratch& s, std::vector<Opportunity>& out) {
-    s.byA.resize(line.size());
-    s.byB.resize(line.size());
-    for (std::uint32_t i = 0; i < line.size(); ++i) s.byA[i] = s.byB[i] = i;
-    std::sort(s.byA.begin(), s.byA.end(), [&](auto x, auto y) { return line[x].priceA > line[y].priceA; });
-    std::sort(s.byB.begin(), s.byB.end(), [&](auto x, auto y) { return line[x].priceB > line[y].priceB; });
+void ScanLine(std::uint32_t match, double minProfit, int perLine, Scratch& s, std::vector<Opportunity>& out) {
+    const std::vector<Item>& items = s.items;
+    s.byA = s.line;
+    s.byB = s.line;
+    std::sort(s.byA.begin(), s.byA.end(), [&](auto x, auto y) { return items[x].q->priceA > items[y].q->priceA; });
+    std::sort(s.byB.begin(), s.byB.end(), [&](auto x, auto y) { return items[x].q->priceB > items[y].q->priceB; });
     s.candidates.clear();
     for (std::uint32_t i : s.byA) {
-        const LineQuote& qa = line[i];
+        const Item& ia = items[i];
+        const double a = ia.q->priceA;
         int found = 0;
         for (std::uint32_t j : s.byB) {
-            const LineQuote& qb = line[j];
-            if (1 / qa.priceA + 1 / qb.priceB >= 1) break;
-            if (qa.book == qb.book) continue;
-            const double profit = ProfitPercent(qa.priceA, qb.priceB);
+            const Item& ib = items[j];
+            const double b = ib.q->priceB;
+            if (1 / a + 1 / b >= 1) break;
+            if (ia.book == ib.book) continue;
+            const double profit = ProfitPercent(a, b);
             if (profit < minProfit) break;
             Opportunity o;
             o.match = match;
-            o.market = qa.market;
-            o.line = qa.line;
-            o.a = {qa.event, qa.book, qa.priceA, qa.link};
-            o.b = {qb.event, qb.book, qb.priceB, qb.link};
+            o.market = ia.q->market;
+            o.line = ia.q->line;
+            o.a = SideOf(ia, a);
+            o.b = SideOf(ib, b);
             o.profit = profit;
             s.candidates.push_back(o);
             if (++found >= perLine) break;
@@ -111,6 +133,48 @@ void ScanLine(std::span<const LineQuote> line, std::uint32_t match, double minPr
     std::partial_sort(s.candidates.begin(), s.candidates.begin() + static_cast<std::ptrdiff_t>(keep),
                       s.candidates.end(), Better);
     out.insert(out.end(), s.candidates.begin(), s.candidates.begin() + static_cast<std::ptrdiff_t>(keep));
+}
+
+// One match: its fresh prices grouped by line, one per bookmaker (the freshest, whichever source
+// it came from), and the lines that can pay scanned for pairs.
+void ScanMatch(std::uint32_t match, double minProfit, int perLine, Scratch& s, ScanFindings& out) {
+    s.slots.clear();
+    for (std::uint32_t i = 0; i < s.items.size(); ++i)
+        s.slots.push_back({OrderedBits(s.items[i].q->line), static_cast<std::uint32_t>(s.items[i].q->market), i});
+    std::sort(s.slots.begin(), s.slots.end(), [](const LineSlot& x, const LineSlot& y) {
+        return x.market != y.market ? x.market < y.market : x.line != y.line ? x.line < y.line : x.item < y.item;
+    });
+    for (std::size_t g = 0; g < s.slots.size();) {
+        std::size_t end = g + 1;
+        while (end < s.slots.size() && s.slots[end].market == s.slots[g].market && s.slots[end].line == s.slots[g].line)
+            ++end;
+        ++out.lines;
+        if (++s.stamp == 0) {  // wrapped: old stamps could look current
+            std::fill(s.bookStamp.begin(), s.bookStamp.end(), 0);
+            s.stamp = 1;
+        }
+        s.line.clear();
+        double bestA = 0, bestB = 0;
+        for (std::size_t k = g; k < end; ++k) {
+            const std::uint32_t i = s.slots[k].item;
+            const Item& it = s.items[i];
+            if (s.bookStamp[it.book] != s.stamp) {
+                s.bookStamp[it.book] = s.stamp;
+                s.bookAt[it.book] = static_cast<std::uint32_t>(s.line.size());
+                s.line.push_back(i);
+            } else if (it.q->updated > s.items[s.line[s.bookAt[it.book]]].q->updated) {
+                s.line[s.bookAt[it.book]] = i;
+            }
+        }
+        for (std::uint32_t i : s.line) {
+            bestA = std::max(bestA, s.items[i].q->priceA);
+            bestB = std::max(bestB, s.items[i].q->priceB);
+        }
+        // Most lines cannot pay even at their two best prices: nothing to pair.
+        if (s.line.size() >= 2 && perLine > 0 && 1 / bestA + 1 / bestB < 1 && ProfitPercent(bestA, bestB) >= minProfit)
+            ScanLine(match, minProfit, perLine, s, out.opportunities);
+        g = end;
+    }
 }
 
 }  // namespace
@@ -159,44 +223,18 @@ void FindOpportunities(std::span<const SourceInput> sources, Millis now, double 
     std::stable_sort(s.members.begin(), s.members.end(),
                      [](const Member& x, const Member& y) { return x.match < y.match; });
 
-    if (perLine <= 0) perLine = 0;
     for (std::size_t m = 0; m < s.members.size();) {
         const std::uint32_t match = s.members[m].match;
-        s.quotes.clear();
+        s.items.clear();
         for (; m < s.members.size() && s.members[m].match == match; ++m) {
             const Member& mem = s.members[m];
             const Snapshot& snap = *sources[mem.source].snapshot;
             const std::vector<std::uint16_t>& ids = *sources[mem.source].bookIds;
             const Quote* q = snap.quotes.data() + mem.event->firstQuote;
-            for (std::uint32_t k = 0; k < mem.event->quoteCount; ++k) {
-                if (now - q[k].updated > maxAge) continue;
-                s.quotes.push_back({q[k].market, q[k].line, ids[q[k].bookmaker], q[k].priceA, q[k].priceB,
-                                    q[k].updated, mem.event, snap.links[q[k].link]});
-            }
+            for (std::uint32_t k = 0; k < mem.event->quoteCount; ++k)
+                if (now - q[k].updated <= maxAge) s.items.push_back({q + k, mem.event, &snap, ids[q[k].bookmaker]});
         }
-        // One quote per bookmaker and line: the freshest, whichever source it came from.
-        std::sort(s.quotes.begin(), s.quotes.end(), [](const LineQuote& x, const LineQuote& y) {
-            if (x.market != y.market) return x.market < y.market;
-            if (x.line != y.line) return x.line < y.line;
-            if (x.book != y.book) return x.book < y.book;
-            return x.updated > y.updated;
-        });
-        const auto sameLine = [](const LineQuote& x, const LineQuote& y) {
-            return x.market == y.market && x.line == y.line;
-        };
-        s.quotes.erase(std::unique(s.quotes.begin(), s.quotes.end(),
-                                   [&](const LineQuote& x, const LineQuote& y) {
-                                       return sameLine(x, y) && x.book == y.book;
-                                   }),
-                       s.quotes.end());
-        for (std::size_t g = 0; g < s.quotes.size();) {
-            std::size_t end = g + 1;
-            while (end < s.quotes.size() && sameLine(s.quotes[g], s.quotes[end])) ++end;
-            ++out.lines;
-            if (end - g >= 2 && perLine > 0)
-                ScanLine(std::span(s.quotes).subspan(g, end - g), match, minProfit, perLine, s, out.opportunities);
-            g = end;
-        }
+        ScanMatch(match, minProfit, perLine, s, out);
     }
     std::sort(out.opportunities.begin(), out.opportunities.end(), Better);
 }

@@ -92,6 +92,35 @@ struct EventDraft {
     const char* fault = nullptr;  // the event is skipped
 };
 
+// A string value as a view of the input itself: most texts hold no escape, and copying every
+// outcome name and time into the parser's buffer would cost as much memory as the snapshot.
+// Escaped strings still go through the parser. Wrong types come back as INCORRECT_TYPE.
+error_code StringView(od::value& v, std::string_view& out) {
+    std::string_view token = v.raw_json_token();
+    if (token.empty() || token.front() != '"') return simdjson::INCORRECT_TYPE;
+    while (token.size() > 1 && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    if (token.size() >= 2 && token.back() == '"') {
+        const std::string_view inner = token.substr(1, token.size() - 2);
+        if (inner.find('\\') == std::string_view::npos) {
+            out = inner;
+            return simdjson::SUCCESS;
+        }
+    }
+    return v.get_string().get(out);
+}
+
+// The outcome's keys told apart by a fixed-size compare: this loop runs for every price. The
+// raw key ends with its quote, and the padding after the text makes the few bytes safe to read.
+enum class OutcomeKey { Name, Price, Point, Other };
+OutcomeKey Classify(od::raw_json_string k) {
+    const char* r = k.raw();
+    if (std::memcmp(r, "name\"", 5) == 0) return OutcomeKey::Name;
+    if (std::memcmp(r, "price\"", 6) == 0) return OutcomeKey::Price;
+    if (std::memcmp(r, "point\"", 6) == 0) return OutcomeKey::Point;
+    return OutcomeKey::Other;
+}
+
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view Trim(std::string_view s) {
@@ -101,6 +130,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
+    if (a == b) return true;
     a = Trim(a);
     b = Trim(b);
     if (a.size() != b.size()) return false;
@@ -148,15 +178,19 @@ private:
     std::vector<RawBookmaker> books_;
     std::vector<RawMarket> markets_;
     std::vector<RawOutcome> outcomes_;
+    std::vector<std::uint8_t> side_;
     std::vector<std::string_view> bookKeys_, bookTitles_;
     int logged_ = 0;
     int unlogged_ = 0;
+    char lastTime_[40] = {};
+    std::size_t lastTimeSize_ = 0;
+    Millis lastTimeValue_ = 0;
 };
 
 error_code Parser::Text(od::value v, std::string_view& out, const char*& fault, const char* what,
                         std::size_t limit) {
     std::string_view t;
-    const error_code e = v.get_string().get(t);
+    const error_code e = StringView(v, t);
     if (e != simdjson::SUCCESS) {
         if (!fault) fault = what;
         return IsFatal(e) ? e : simdjson::SUCCESS;
@@ -171,14 +205,23 @@ error_code Parser::Text(od::value v, std::string_view& out, const char*& fault, 
 
 error_code Parser::Time(od::value v, Millis& out, bool& has, const char*& fault, const char* what) {
     std::string_view t;
-    const error_code e = v.get_string().get(t);
+    const error_code e = StringView(v, t);
     if (e != simdjson::SUCCESS) {
         if (!fault) fault = what;
         return IsFatal(e) ? e : simdjson::SUCCESS;
     }
-    if (const auto ms = ParseTimestamp(t)) {
+    // A snapshot repeats the same few times thousands of times.
+    if (t.size() <= sizeof lastTime_ && t == std::string_view(lastTime_, lastTimeSize_)) {
+        out = lastTimeValue_;
+        has = true;
+    } else if (const auto ms = ParseTimestamp(t)) {
         out = *ms;
         has = true;
+        if (t.size() <= sizeof lastTime_) {
+            std::memcpy(lastTime_, t.data(), t.size());
+            lastTimeSize_ = t.size();
+            lastTimeValue_ = *ms;
+        }
     } else if (!fault) {
         fault = what;
     }
@@ -191,6 +234,9 @@ bool Parser::Run(const simdjson::padded_string& json, std::string& why) {
     od::array events;
     error_code e = parser.iterate(json).get(doc);
     if (!e) e = doc.get_array().get(events);
+    // Reserved, not touched: pages of the guess that are never filled take no memory.
+    s_.quotes.reserve(json.size() / 48);
+    s_.events.reserve(json.size() / 512);
     std::size_t index = 0;
     if (!e) {
         for (auto item : events) {
@@ -234,9 +280,12 @@ error_code Parser::ParseEvent(od::value v, EventDraft& d) {
         od::raw_json_string key;
         if ((e = field.key().get(key))) return e;
         od::value value = field.value();
-        if (key == "id") e = Text(value, d.id, d.fault, "id not a text");
+        // The id only names the event in the log, and the title has the key to stand in for it:
+        // neither in another type costs the event.
+        const char* ignored = nullptr;
+        if (key == "id") e = Text(value, d.id, ignored, "");
         else if (key == "sport_key") e = Text(value, d.sportKey, d.fault, "sport_key not a text");
-        else if (key == "sport_title") e = Text(value, d.sportTitle, d.fault, "sport_title not a text");
+        else if (key == "sport_title") e = Text(value, d.sportTitle, ignored, "");
         else if (key == "home_team") e = Text(value, d.home, d.fault, "home_team not a text");
         else if (key == "away_team") e = Text(value, d.away, d.fault, "away_team not a text");
         else if (key == "commence_time") e = Time(value, d.commence, d.hasCommence, d.fault, "commence_time not a time");
@@ -277,11 +326,14 @@ error_code Parser::ParseBookmaker(od::object o, EventDraft& d) {
         od::raw_json_string k;
         if ((e = field.key().get(k))) return e;
         od::value value = field.value();
+        // Only the key is the bookmaker's own: a bad title or time leaves the key and the
+        // markets' own times to stand in.
+        const char* ignored = nullptr;
         if (k == "key") e = Text(value, key, fault, "bookmaker key not a text");
-        else if (k == "title") e = Text(value, title, fault, "bookmaker title not a text");
+        else if (k == "title") e = Text(value, title, ignored, "");
         else if (k == "last_update") {
             RawBookmaker& b = books_[book];
-            e = Time(value, b.updated, b.hasUpdated, fault, "bookmaker last_update not a time");
+            e = Time(value, b.updated, b.hasUpdated, ignored, "");
         } else if (k == "link") {
             std::string_view link;
             const char* linkFault = nullptr;
@@ -390,12 +442,13 @@ error_code Parser::ParseOutcomes(od::value v, RawMarket& m) {
             od::raw_json_string k;
             if ((e = field.key().get(k))) return e;
             od::value value = field.value();
-            if (k == "name") {
+            const OutcomeKey which = Classify(k);
+            if (which == OutcomeKey::Name) {
                 e = Text(value, out.name, m.fault, "outcome name not a text");
-            } else if (k == "price" || k == "point") {
+            } else if (which != OutcomeKey::Other) {
                 double x = 0;
                 e = value.get_double().get(x);
-                const bool price = k == "price";
+                const bool price = which == OutcomeKey::Price;
                 if (e || !std::isfinite(x)) {
                     if (!m.fault) m.fault = price ? "price not a number" : "point not a number";
                 } else if (price) {
@@ -447,29 +500,35 @@ void Parser::BuildQuotes(const EventDraft& d, const char*& fault, int& skipped) 
             q.priceB = bPrice;
             s_.quotes.push_back(q);
         };
-        const auto isHome = [&](const RawOutcome& x) { return SameName(x.name, d.home); };
-        const auto isAway = [&](const RawOutcome& x) { return SameName(x.name, d.away); };
+        // Each outcome's side once: 0 home or Over, 1 away or Under, 2 neither.
+        side_.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const bool twoTeams = market != Market::Totals;
+            side_[i] = SameName(o[i].name, twoTeams ? d.home : "Over")    ? 0
+                       : SameName(o[i].name, twoTeams ? d.away : "Under") ? 1
+                                                                          : 2;
+        }
+        const auto isHome = [&](std::uint32_t i) { return side_[i] == 0; };
+        const auto isAway = [&](std::uint32_t i) { return side_[i] == 1; };
         if (!why && market == Market::H2h) {
             // Two outcomes only: a market with a draw is not a two-way line and simply not used.
             if (n == 2) {
-                if (isHome(o[0]) && isAway(o[1])) add(0, o[0].price, o[1].price);
-                else if (isAway(o[0]) && isHome(o[1])) add(0, o[1].price, o[0].price);
+                if (isHome(0) && isAway(1)) add(0, o[0].price, o[1].price);
+                else if (isAway(0) && isHome(1)) add(0, o[1].price, o[0].price);
                 else why = "h2h outcomes are not the two teams";
             }
         } else if (!why) {
             const bool spreads = market == Market::Spreads;
             for (std::uint32_t i = 0; i < n && !why; ++i) {
                 if (!o[i].hasPoint) why = "an outcome without point";
-                else if (spreads ? !isHome(o[i]) && !isAway(o[i])
-                                 : !SameName(o[i].name, "Over") && !SameName(o[i].name, "Under"))
+                else if (side_[i] == 2)
                     why = spreads ? "spreads outcome is neither team" : "totals outcome is neither Over nor Under";
             }
             for (std::uint32_t i = 0; i < n && !why; ++i) {
-                if (spreads ? !isHome(o[i]) : !SameName(o[i].name, "Over")) continue;
+                if (!isHome(i)) continue;
                 const double other = spreads ? -o[i].point : o[i].point;
                 for (std::uint32_t j = 0; j < n; ++j) {
-                    if (j == i || o[j].point != other) continue;
-                    if (spreads ? !isAway(o[j]) : !SameName(o[j].name, "Under")) continue;
+                    if (j == i || o[j].point != other || !isAway(j)) continue;
                     add(o[i].point, o[i].price, o[j].price);
                     break;
                 }

@@ -52,16 +52,35 @@ constexpr std::array<SportWord, 16> Sports = {{
 
 std::string_view Group(std::string_view sportKey) { return sportKey.substr(0, sportKey.find('_')); }
 
-// Goals for the sports that count goals, points elsewhere, games in tennis.
+// The words of the handicap notes, converted once: a scan writes them for every opportunity.
+struct NoteWords {
+    std::string homeTeam = G(u8"主队"), awayTeam = G(u8"客队");
+    std::string wins = G(u8"获胜"), level = G(u8"平手"), gives = G(u8"让"), takes = G(u8"受让");
+    std::string more = G(u8"大于"), less = G(u8"小于");
+    // Goals for the sports that count goals, games in tennis, points elsewhere.
+    std::string goal = G(u8"球"), game = G(u8"局"), point = G(u8"分");
+    std::string goals = G(u8"总进球"), games = G(u8"总局数"), points = G(u8"总分");
+    std::array<std::string, Sports.size()> sports;
+    NoteWords() {
+        for (std::size_t i = 0; i < Sports.size(); ++i) sports[i] = G(Sports[i].name);
+    }
+};
+
+const NoteWords& Notes() {
+    static const NoteWords w;
+    return w;
+}
+
 struct Unit {
-    const char8_t* handicap;  // 让0.25球
-    const char8_t* total;     // 总进球
+    const std::string& handicap;  // 让0.25球
+    const std::string& total;     // 总进球
 };
 Unit UnitOf(std::string_view sportKey) {
+    const NoteWords& w = Notes();
     const std::string_view g = Group(sportKey);
-    if (g == "soccer" || g == "icehockey" || g == "handball") return {u8"球", u8"总进球"};
-    if (g == "tennis") return {u8"局", u8"总局数"};
-    return {u8"分", u8"总分"};
+    if (g == "soccer" || g == "icehockey" || g == "handball") return {w.goal, w.goals};
+    if (g == "tennis") return {w.game, w.games};
+    return {w.point, w.points};
 }
 
 }  // namespace
@@ -99,8 +118,8 @@ std::string HomePage(std::string_view key) {
 
 std::string SportName(std::string_view sportKey) {
     const std::string_view g = Group(sportKey);
-    for (const SportWord& s : Sports)
-        if (s.group == g) return G(s.name);
+    for (std::size_t i = 0; i < Sports.size(); ++i)
+        if (Sports[i].group == g) return Notes().sports[i];
     return InputValue(g);
 }
 
@@ -125,17 +144,17 @@ std::string HandicapText(Market market, bool sideA, double line) {
 }
 
 std::string HandicapNote(Market market, bool sideA, double line, std::string_view sportKey) {
+    const NoteWords& w = Notes();
     const Unit unit = UnitOf(sportKey);
-    const std::string team = G(sideA ? u8"主队" : u8"客队");
+    const std::string& team = sideA ? w.homeTeam : w.awayTeam;
     switch (market) {
-        case Market::H2h: return team + G(u8"获胜");
+        case Market::H2h: return team + w.wins;
         case Market::Spreads: {
             const double p = sideA ? line : -line;
-            if (p == 0) return team + G(u8"平手");
-            return team + G(p < 0 ? u8"让" : u8"受让") + PointText(std::fabs(p)) + G(unit.handicap);
+            if (p == 0) return team + w.level;
+            return team + (p < 0 ? w.gives : w.takes) + PointText(std::fabs(p)) + unit.handicap;
         }
-        case Market::Totals:
-            return G(unit.total) + G(sideA ? u8"大于" : u8"小于") + PointText(line);
+        case Market::Totals: return unit.total + (sideA ? w.more : w.less) + PointText(line);
     }
     return {};
 }
