@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Sets up this machine, builds Corvanta and runs it under Wine against the demo data server.
+# Sets up this machine, builds Corvanta and runs it under Wine against the scanner, which reads
+# the odds simulator's snapshots.
 # With a display, Corvanta opens on it and everything stops when it is closed. Without one it
 # runs on a virtual display, saves a screenshot once the list has filled, and stops.
 #
 # Knobs for scripts/screenshot.sh (and the curious): CORVANTA_SHOT=<png> always takes a
 # screenshot and stops; CORVANTA_SHOT_WINDOW=1 saves the main window only;
 # CORVANTA_SHOT_DELAY=<s> seconds to wait after the window appears (default 15);
-# CORVANTA_PORT=<n> the demo server's port; CORVANTA_XVFB=1 forces the virtual display.
+# CORVANTA_PORT=<n> the scanner's port; CORVANTA_XVFB=1 forces the virtual display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_BUILD:-$root/build}
 app=$build/windows/src/app/corvanta.exe
-server=$build/windows/tools/demo_server/demo_server.exe
+scanner=$build/src/scanner/corvanta-scanner
+sim=$build/tools/odds_sim/corvanta-odds-sim
 
 # The program's server address is fixed when it is built. Port 80 needs root (or a system
 # that lets anyone bind it); otherwise server and program both use 8080.
@@ -29,7 +31,9 @@ if [ "$port" = 80 ]; then base=http://127.0.0.1; else base=http://127.0.0.1:$por
 cmake -S "$root" -B "$build" -G Ninja -DCORVANTA_SERVER_BASE="$base" >/dev/null
 # Only the Windows programs: the native test build is not needed to run the program.
 cmake --build "$build" -j2 --target windows
-for exe in "$app" "$server"; do
+# The data server and its odds, native.
+cmake --build "$build" -j2 --target corvanta-scanner corvanta-odds-sim
+for exe in "$app" "$scanner" "$sim"; do
   [ -f "$exe" ] || { echo "run: $exe was not built" >&2; exit 1; }
 done
 
@@ -39,10 +43,11 @@ fi
 
 . "$root/scripts/wine-env.sh"
 server_pid=
+sim_pid=
 app_pid=
 stop_all() {
   local pid
-  for pid in $app_pid $server_pid; do
+  for pid in $app_pid $server_pid $sim_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -66,18 +71,21 @@ if curl -s -o /dev/null --max-time 2 "$url"; then
   echo "run: something already answers on $url; stop it first, or set CORVANTA_PORT" >&2
   exit 1
 fi
-echo "run: starting the demo data server on $url"
-wine "$server" --port "$port" >"$build/demo_server.log" 2>&1 </dev/null &
+odds=$build/odds
+echo "run: starting the odds simulator into $odds and the scanner on $url"
+"$sim" --out "$odds" >"$build/odds_sim.log" 2>&1 </dev/null &
+sim_pid=$!
+"$scanner" --odds "$odds" --port "$port" >"$build/scanner.log" 2>&1 </dev/null &
 server_pid=$!
 for _ in $(seq 1 60); do
-  curl -s -o /dev/null --max-time 1 "$url" && break
+  curl -sf -o /dev/null --max-time 1 "$url" && break
   if ! kill -0 "$server_pid" 2>/dev/null; then
-    echo "run: the demo server stopped; see $build/demo_server.log" >&2
+    echo "run: the scanner stopped; see $build/scanner.log" >&2
     exit 1
   fi
   sleep 0.5
 done
-curl -s -o /dev/null --max-time 1 "$url" || { echo "run: the demo server does not answer" >&2; exit 1; }
+curl -sf -o /dev/null --max-time 1 "$url" || { echo "run: the scanner does not answer" >&2; exit 1; }
 
 echo "run: starting Corvanta on display $DISPLAY"
 wine "$app" >"$build/corvanta.log" 2>&1 </dev/null &

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds if needed, runs Corvanta against the demo data server on a virtual display, waits for
-# the first refresh to fill the list and saves the main window as a PNG.
+# Builds if needed, runs Corvanta against the scanner and the odds simulator on a virtual
+# display, waits for the first refresh to fill the list and saves the main window as a PNG.
 #   scripts/screenshot.sh [output.png]      (default docs/screenshot.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

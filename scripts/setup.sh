@@ -5,6 +5,10 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix wine wine64 xvfb
           x11-utils imagemagick fonts-wqy-zenhei fonts-wqy-microhei fonts-wine locales curl clang libclang-rt-14-dev)
+# The scanner's JSON parser.
+packages+=(libsimdjson-dev)
+# The scanner's HTTP server and client, and what its benchmark measures against.
+packages+=(pkg-config libmicrohttpd-dev libcurl4-openssl-dev wrk nginx-light)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

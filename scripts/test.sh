@@ -15,3 +15,7 @@ export CORVANTA_XVFB=1
 trap corvanta_wine_stop EXIT
 corvanta_wine_start "$root"
 ctest --test-dir "$build" --output-on-failure -j2 "$@"
+
+# The scanner's parser and scan under the fuzzer for a fixed number of inputs, so every run
+# exercises malformed snapshots too.
+CORVANTA_FUZZ_RUNS=20000 "$root/scripts/fuzz.sh" 0 scanner

@@ -1,0 +1,166 @@
+// corvanta-scanner: reads odds snapshots (files and polled endpoints), scans them on one thread
+// and serves the texts of the latest scan.
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "fetcher.h"
+#include "http_server.h"
+#include "options.h"
+#include "pipeline.h"
+#include "snapshot_dir.h"
+
+namespace {
+
+using namespace scanner;
+using Clock = std::chrono::steady_clock;
+
+// How often the odds directory is looked at between scans.
+constexpr std::chrono::milliseconds kDirPoll{200};
+
+std::mutex logMutex;
+
+void LogLine(std::string_view line) {
+    std::lock_guard lock(logMutex);
+    std::fprintf(stderr, "corvanta-scanner: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+// Everything that wakes the scanning thread: a stop signal or a fetched snapshot.
+struct Inbox {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::vector<SnapshotFile> fetched;
+};
+
+std::string FormatStats(const ScanStats& s) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "scan: %d sources, %d events, %d lines, %d opportunities, %.1f ms",
+                  s.sources, s.events, s.lines, s.opportunities, s.milliseconds);
+    return buf;
+}
+
+int Run(const Options& options) {
+    Inbox inbox;
+
+    // SIGINT and SIGTERM go to one waiting thread only; every other thread, the server's
+    // included, inherits the blocked mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread signalWaiter([&] {
+        int received = 0;
+        sigwait(&signals, &received);
+        std::lock_guard lock(inbox.mutex);
+        inbox.stop = true;
+        inbox.wake.notify_all();
+    });
+
+    Scanner scanner(options.scan, &LogLine);
+    std::optional<SnapshotDir> dir;
+    if (!options.oddsDir.empty()) dir.emplace(options.oddsDir, &LogLine);
+
+    HttpServer server(options.server);
+    std::string error;
+    int status = 0;
+    if (!server.Start(error)) {
+        LogLine(error);
+        status = 1;
+    } else {
+        LogLine("serving on " + options.server.bind + ":" + std::to_string(server.Port()));
+    }
+
+    std::vector<std::unique_ptr<Fetcher>> fetchers;
+    const char* key = std::getenv("CORVANTA_ODDS_KEY");
+    for (const std::string& url : options.fetchUrls) {
+        if (status != 0) break;
+        FetchOptions fetch{url, key != nullptr ? key : "", options.fetchInterval};
+        fetchers.push_back(std::make_unique<Fetcher>(
+            fetch,
+            [&inbox](const std::string& source, simdjson::padded_string body) {
+                std::lock_guard lock(inbox.mutex);
+                inbox.fetched.push_back({source, std::move(body)});
+                inbox.wake.notify_all();
+            },
+            &LogLine));
+    }
+
+    auto nextScan = Clock::now();
+    while (status == 0) {
+        std::vector<SnapshotFile> arrived;
+        {
+            std::unique_lock lock(inbox.mutex);
+            if (inbox.stop) break;
+            arrived.swap(inbox.fetched);
+        }
+        bool changed = false;
+        if (dir) {
+            DirChanges changes = dir->Poll();
+            for (SnapshotFile& file : changes.changed) arrived.push_back(std::move(file));
+            for (const std::string& source : changes.removed) {
+                scanner.RemoveSource(source);
+                LogLine("source " + source + " removed: its file is gone");
+                changed = true;
+            }
+        }
+        for (const SnapshotFile& file : arrived) {
+            auto snapshot = ParseSnapshot(file.bytes, file.source, &LogLine);
+            if (snapshot) {
+                scanner.SetSource(file.source, std::move(snapshot), std::chrono::system_clock::now());
+                changed = true;
+            }
+        }
+        if (changed || Clock::now() >= nextScan) {
+            const auto now = std::chrono::system_clock::now();
+            const ScanResult result = scanner.Scan(now);
+            server.Publish(result.texts, now);
+            LogLine(FormatStats(result.stats));
+            nextScan = Clock::now() + options.interval;
+        }
+        std::unique_lock lock(inbox.mutex);
+        const auto wakeAt = dir ? std::min(nextScan, Clock::now() + kDirPoll) : nextScan;
+        inbox.wake.wait_until(lock, wakeAt,
+                              [&] { return inbox.stop || !inbox.fetched.empty(); });
+    }
+
+    fetchers.clear();
+    if (status != 0) {
+        // Wake the signal thread so it can be joined.
+        pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    }
+    signalWaiter.join();
+    if (status == 0) LogLine("stopped");
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = scanner::ParseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "corvanta-scanner: %s\n%s", error.c_str(), scanner::kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(scanner::kUsage, stdout);
+        return 0;
+    }
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const int status = Run(*options);
+    curl_global_cleanup();
+    return status;
+}

@@ -1,0 +1,55 @@
+// The scan proper: sources merged into matches, fresh two-way lines, and the pairs of
+// bookmakers whose prices together guarantee a profit.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scanner/snapshot.h"
+
+namespace scanner {
+
+struct SourceInput {
+    const Snapshot* snapshot = nullptr;
+    // Snapshot bookmaker index to the scanner-wide bookmaker id, so the same bookmaker in two
+    // sources is one bookmaker.
+    const std::vector<std::uint16_t>* bookIds = nullptr;
+};
+
+struct Side {
+    const Event* event = nullptr;  // the event as this side's source gives it
+    std::uint16_t book = 0;        // scanner-wide id
+    double price = 0;
+    std::string_view link;         // empty: none given
+};
+
+struct Opportunity {
+    std::uint32_t match = 0;  // index into ScanFindings::matches
+    Market market = Market::H2h;
+    double line = 0;
+    Side a;  // home or Over
+    Side b;  // away or Under
+    double profit = 0;  // percent
+};
+
+struct ScanFindings {
+    std::vector<const Event*> matches;       // one event of each distinct match, not yet started
+    std::vector<Opportunity> opportunities;  // best first
+    int lines = 0;                           // two-way lines with a fresh price
+};
+
+// (1 / (1/a + 1/b) - 1) * 100: what a stake split between the two sides returns, in percent.
+double ProfitPercent(double a, double b);
+
+// The identity of a match across sources and scans: sport key, both teams trimmed and
+// lower-cased, and the start time.
+std::string MatchKey(const Event& e);
+
+// Scans the sources at `now` (milliseconds). Reuses `out`'s storage.
+void FindOpportunities(std::span<const SourceInput> sources, Millis now, double minProfitPercent,
+                       int perLine, Millis maxAge, ScanFindings& out);
+
+}  // namespace scanner

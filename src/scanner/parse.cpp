@@ -1,0 +1,597 @@
+// ParseSnapshot: one forward pass of simdjson's on-demand parser over the file's bytes. Strings
+// are read as views into the parser's buffer and copied only when kept; bookmaker keys and
+// titles are stored once per snapshot.
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <unordered_map>
+
+#include "scanner/pipeline.h"
+#include "scanner/snapshot.h"
+#include "scanner/timestamp.h"
+
+namespace scanner {
+
+std::string_view Arena::Store(std::string_view s) {
+    if (s.empty()) return {};
+    char* at;
+    if (s.size() > BlockSize / 4) {
+        // A long string gets a block of its own and leaves the current block as it is.
+        blocks_.push_back(std::make_unique<char[]>(s.size()));
+        at = blocks_.back().get();
+    } else {
+        if (current_ == nullptr || used_ + s.size() > BlockSize) {
+            blocks_.push_back(std::make_unique<char[]>(BlockSize));
+            current_ = blocks_.back().get();
+            used_ = 0;
+        }
+        at = current_ + used_;
+        used_ += s.size();
+    }
+    std::memcpy(at, s.data(), s.size());
+    return {at, s.size()};
+}
+
+namespace {
+
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+
+// Wrong types and unreadable numbers leave the parser where it was: the value is skipped and the
+// event or market that held it is dropped. Any other error means the text is not JSON.
+bool IsFatal(error_code e) {
+    switch (e) {
+        case simdjson::SUCCESS:
+        case simdjson::INCORRECT_TYPE:
+        case simdjson::NUMBER_ERROR:
+        case simdjson::NUMBER_OUT_OF_RANGE:
+        case simdjson::STRING_ERROR:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// Prices are decimal odds: above 1, and below anything a bookmaker offers.
+constexpr double MaxPrice = 10000;
+constexpr double MaxPoint = 10000;
+// A file with many bad events logs this many of them, then one line with the rest's count.
+constexpr int MaxLoggedEvents = 20;
+
+struct RawOutcome {
+    std::string_view name;
+    double price = 0;
+    double point = 0;
+    bool hasPrice = false;
+    bool hasPoint = false;
+};
+
+struct RawMarket {
+    std::uint32_t book = 0;  // index into the event's bookmaker drafts
+    int kind = -1;           // a Market, or -1 for a market the scan does not use
+    Millis updated = 0;
+    bool hasUpdated = false;
+    const char* fault = nullptr;
+    std::uint32_t firstOutcome = 0;
+    std::uint32_t outcomeCount = 0;
+};
+
+struct RawBookmaker {
+    std::uint16_t index = 0;
+    Millis updated = 0;
+    bool hasUpdated = false;
+    std::string_view link;
+    const char* fault = nullptr;
+};
+
+struct EventDraft {
+    std::string_view id, sportKey, sportTitle, home, away;
+    Millis commence = 0;
+    bool hasCommence = false;
+    const char* fault = nullptr;  // the event is skipped
+};
+
+// A string value as a view of the input itself: most texts hold no escape, and copying every
+// outcome name and time into the parser's buffer would cost as much memory as the snapshot.
+// Escaped strings still go through the parser. Wrong types come back as INCORRECT_TYPE.
+error_code StringView(od::value& v, std::string_view& out) {
+    std::string_view token = v.raw_json_token();
+    if (token.empty() || token.front() != '"') return simdjson::INCORRECT_TYPE;
+    while (token.size() > 1 && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    if (token.size() >= 2 && token.back() == '"') {
+        const std::string_view inner = token.substr(1, token.size() - 2);
+        if (inner.find('\\') == std::string_view::npos) {
+            out = inner;
+            return simdjson::SUCCESS;
+        }
+    }
+    return v.get_string().get(out);
+}
+
+// The outcome's keys told apart by a fixed-size compare: this loop runs for every price. The
+// raw key ends with its quote, and the padding after the text makes the few bytes safe to read.
+enum class OutcomeKey { Name, Price, Point, Other };
+OutcomeKey Classify(od::raw_json_string k) {
+    const char* r = k.raw();
+    if (std::memcmp(r, "name\"", 5) == 0) return OutcomeKey::Name;
+    if (std::memcmp(r, "price\"", 6) == 0) return OutcomeKey::Price;
+    if (std::memcmp(r, "point\"", 6) == 0) return OutcomeKey::Point;
+    return OutcomeKey::Other;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    a = Trim(a);
+    b = Trim(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+// Printable ASCII of an input text, cut short, for a log line.
+std::string LogText(std::string_view s) {
+    std::string out;
+    for (char c : s.substr(0, 60)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+    return out;
+}
+
+class Parser {
+public:
+    Parser(Snapshot& snapshot, std::string_view source, const Log& log)
+        : s_(snapshot), source_(source), log_(log) {}
+
+    // False when the text is not a snapshot at all.
+    bool Run(const simdjson::padded_string& json, std::string& why);
+    void Finish();
+
+private:
+    error_code ParseEvent(od::value v, EventDraft& e);
+    error_code ParseBookmakers(od::value v, EventDraft& e);
+    error_code ParseBookmaker(od::object o, EventDraft& e);
+    error_code ParseMarkets(od::value v, std::uint32_t book, EventDraft& e);
+    error_code ParseMarket(od::object o, std::uint32_t book, EventDraft& e);
+    error_code ParseOutcomes(od::value v, RawMarket& m);
+    void BuildQuotes(const EventDraft& e, const char*& fault, int& skippedMarkets);
+    void Skip(const EventDraft& e, std::size_t index, const char* fault, int markets);
+
+    // Reads a string; a wrong type records the fault instead.
+    error_code Text(od::value v, std::string_view& out, const char*& fault, const char* what,
+                    std::size_t limit = MaxNameBytes);
+    error_code Time(od::value v, Millis& out, bool& has, const char*& fault, const char* what);
+    std::uint16_t BookmakerIndex(std::string_view key);
+
+    Snapshot& s_;
+    std::string_view source_;
+    const Log& log_;
+    std::unordered_map<std::string_view, std::uint16_t> bookIndex_;
+    std::vector<RawBookmaker> books_;
+    std::vector<RawMarket> markets_;
+    std::vector<RawOutcome> outcomes_;
+    std::vector<std::uint8_t> side_;
+    std::vector<std::string_view> bookKeys_, bookTitles_;
+    int logged_ = 0;
+    int unlogged_ = 0;
+    char lastTime_[40] = {};
+    std::size_t lastTimeSize_ = 0;
+    Millis lastTimeValue_ = 0;
+};
+
+error_code Parser::Text(od::value v, std::string_view& out, const char*& fault, const char* what,
+                        std::size_t limit) {
+    std::string_view t;
+    const error_code e = StringView(v, t);
+    if (e != simdjson::SUCCESS) {
+        if (!fault) fault = what;
+        return IsFatal(e) ? e : simdjson::SUCCESS;
+    }
+    if (t.size() > limit) {
+        if (!fault) fault = "a text too long";
+        return simdjson::SUCCESS;
+    }
+    out = t;
+    return simdjson::SUCCESS;
+}
+
+error_code Parser::Time(od::value v, Millis& out, bool& has, const char*& fault, const char* what) {
+    std::string_view t;
+    const error_code e = StringView(v, t);
+    if (e != simdjson::SUCCESS) {
+        if (!fault) fault = what;
+        return IsFatal(e) ? e : simdjson::SUCCESS;
+    }
+    // A snapshot repeats the same few times thousands of times.
+    if (t.size() <= sizeof lastTime_ && t == std::string_view(lastTime_, lastTimeSize_)) {
+        out = lastTimeValue_;
+        has = true;
+    } else if (const auto ms = ParseTimestamp(t)) {
+        out = *ms;
+        has = true;
+        if (t.size() <= sizeof lastTime_) {
+            std::memcpy(lastTime_, t.data(), t.size());
+            lastTimeSize_ = t.size();
+            lastTimeValue_ = *ms;
+        }
+    } else if (!fault) {
+        fault = what;
+    }
+    return simdjson::SUCCESS;
+}
+
+bool Parser::Run(const simdjson::padded_string& json, std::string& why) {
+    thread_local od::parser parser;
+    od::document doc;
+    od::array events;
+    error_code e = parser.iterate(json).get(doc);
+    if (!e) e = doc.get_array().get(events);
+    // Reserved, not touched: pages of the guess that are never filled take no memory.
+    s_.quotes.reserve(json.size() / 48);
+    s_.events.reserve(json.size() / 512);
+    std::size_t index = 0;
+    if (!e) {
+        for (auto item : events) {
+            od::value v;
+            e = item.get(v);
+            if (e) break;
+            EventDraft draft;
+            books_.clear();
+            markets_.clear();
+            outcomes_.clear();
+            e = ParseEvent(v, draft);
+            if (e) break;
+            const char* fault = draft.fault;
+            int skippedMarkets = 0;
+            if (!fault && draft.sportKey.empty()) fault = "no sport_key";
+            if (!fault && draft.home.empty()) fault = "no home_team";
+            if (!fault && draft.away.empty()) fault = "no away_team";
+            if (!fault && !draft.hasCommence) fault = "no commence_time";
+            if (!fault) BuildQuotes(draft, fault, skippedMarkets);
+            if (fault) Skip(draft, index, fault, skippedMarkets);
+            ++index;
+        }
+    }
+    // The array must be the whole text.
+    if (!e && doc.current_location().error() != simdjson::OUT_OF_BOUNDS) e = simdjson::TRAILING_CONTENT;
+    if (e) {
+        why = simdjson::error_message(e);
+        return false;
+    }
+    return true;
+}
+
+error_code Parser::ParseEvent(od::value v, EventDraft& d) {
+    od::object o;
+    error_code e = v.get_object().get(o);
+    if (e) {
+        d.fault = "not an object";
+        return IsFatal(e) ? e : simdjson::SUCCESS;
+    }
+    for (auto field : o) {
+        od::raw_json_string key;
+        if ((e = field.key().get(key))) return e;
+        od::value value = field.value();
+        // The id only names the event in the log, and the title has the key to stand in for it:
+        // neither in another type costs the event.
+        const char* ignored = nullptr;
+        if (key == "id") e = Text(value, d.id, ignored, "");
+        else if (key == "sport_key") e = Text(value, d.sportKey, d.fault, "sport_key not a text");
+        else if (key == "sport_title") e = Text(value, d.sportTitle, ignored, "");
+        else if (key == "home_team") e = Text(value, d.home, d.fault, "home_team not a text");
+        else if (key == "away_team") e = Text(value, d.away, d.fault, "away_team not a text");
+        else if (key == "commence_time") e = Time(value, d.commence, d.hasCommence, d.fault, "commence_time not a time");
+        else if (key == "bookmakers") e = ParseBookmakers(value, d);
+        if (e) return e;
+    }
+    return simdjson::SUCCESS;
+}
+
+error_code Parser::ParseBookmakers(od::value v, EventDraft& d) {
+    od::array a;
+    error_code e = v.get_array().get(a);
+    if (e) {
+        if (!d.fault) d.fault = "bookmakers not an array";
+        return IsFatal(e) ? e : simdjson::SUCCESS;
+    }
+    for (auto item : a) {
+        od::value bv;
+        if ((e = item.get(bv))) return e;
+        od::object o;
+        if ((e = bv.get_object().get(o))) {
+            if (IsFatal(e)) return e;
+            continue;  // not a bookmaker: nothing of it is used
+        }
+        if ((e = ParseBookmaker(o, d))) return e;
+    }
+    return simdjson::SUCCESS;
+}
+
+error_code Parser::ParseBookmaker(od::object o, EventDraft& d) {
+    const auto book = static_cast<std::uint32_t>(books_.size());
+    books_.push_back({});
+    const std::size_t firstMarket = markets_.size();
+    std::string_view key, title;
+    const char* fault = nullptr;
+    error_code e;
+    for (auto field : o) {
+        od::raw_json_string k;
+        if ((e = field.key().get(k))) return e;
+        od::value value = field.value();
+        // Only the key is the bookmaker's own: a bad title or time leaves the key and the
+        // markets' own times to stand in.
+        const char* ignored = nullptr;
+        if (k == "key") e = Text(value, key, fault, "bookmaker key not a text");
+        else if (k == "title") e = Text(value, title, ignored, "");
+        else if (k == "last_update") {
+            RawBookmaker& b = books_[book];
+            e = Time(value, b.updated, b.hasUpdated, ignored, "");
+        } else if (k == "link") {
+            std::string_view link;
+            const char* linkFault = nullptr;
+            e = Text(value, link, linkFault, "", MaxLinkBytes);
+            books_[book].link = link;  // a bad link only means the home page is used
+        } else if (k == "markets") e = ParseMarkets(value, book, d);
+        if (e) return e;
+    }
+    RawBookmaker& b = books_[book];
+    if (key.empty() && !fault) fault = "a bookmaker without key";
+    b.fault = fault;
+    if (!fault) {
+        b.index = BookmakerIndex(key);
+        if (bookTitles_[b.index].empty() && !title.empty()) bookTitles_[b.index] = s_.strings.Store(title);
+    }
+    for (std::size_t m = firstMarket; m < markets_.size(); ++m) {
+        RawMarket& rm = markets_[m];
+        if (fault && !rm.fault) rm.fault = fault;
+        if (!rm.hasUpdated && b.hasUpdated) {
+            rm.updated = b.updated;
+            rm.hasUpdated = true;
+        }
+    }
+    return simdjson::SUCCESS;
+}
+
+std::uint16_t Parser::BookmakerIndex(std::string_view key) {
+    if (const auto it = bookIndex_.find(key); it != bookIndex_.end()) return it->second;
+    // More bookmakers than that in one file is not an odds feed; they share the last slot.
+    if (bookKeys_.size() >= 0xFFFF) return 0xFFFE;
+    const std::string_view stored = s_.strings.Store(key);
+    const auto index = static_cast<std::uint16_t>(bookKeys_.size());
+    bookKeys_.push_back(stored);
+    bookTitles_.push_back({});
+    bookIndex_.emplace(stored, index);
+    return index;
+}
+
+error_code Parser::ParseMarkets(od::value v, std::uint32_t book, EventDraft& d) {
+    od::array a;
+    error_code e = v.get_array().get(a);
+    if (e) {
+        if (!d.fault) d.fault = "markets not an array";
+        return IsFatal(e) ? e : simdjson::SUCCESS;
+    }
+    for (auto item : a) {
+        od::value mv;
+        if ((e = item.get(mv))) return e;
+        od::object o;
+        if ((e = mv.get_object().get(o))) {
+            if (IsFatal(e)) return e;
+            continue;
+        }
+        if ((e = ParseMarket(o, book, d))) return e;
+    }
+    return simdjson::SUCCESS;
+}
+
+error_code Parser::ParseMarket(od::object o, std::uint32_t book, EventDraft&) {
+    RawMarket m;
+    m.book = book;
+    m.firstOutcome = static_cast<std::uint32_t>(outcomes_.size());
+    error_code e;
+    for (auto field : o) {
+        od::raw_json_string k;
+        if ((e = field.key().get(k))) return e;
+        od::value value = field.value();
+        if (k == "key") {
+            std::string_view key;
+            const char* fault = nullptr;
+            e = Text(value, key, fault, "market key not a text");
+            if (key == "h2h") m.kind = static_cast<int>(Market::H2h);
+            else if (key == "spreads") m.kind = static_cast<int>(Market::Spreads);
+            else if (key == "totals") m.kind = static_cast<int>(Market::Totals);
+        } else if (k == "last_update") {
+            e = Time(value, m.updated, m.hasUpdated, m.fault, "market last_update not a time");
+        } else if (k == "outcomes") {
+            e = ParseOutcomes(value, m);
+        }
+        if (e) return e;
+    }
+    m.outcomeCount = static_cast<std::uint32_t>(outcomes_.size()) - m.firstOutcome;
+    if (m.kind >= 0) markets_.push_back(m);
+    else outcomes_.resize(m.firstOutcome);
+    return simdjson::SUCCESS;
+}
+
+error_code Parser::ParseOutcomes(od::value v, RawMarket& m) {
+    od::array a;
+    error_code e = v.get_array().get(a);
+    if (e) {
+        if (!m.fault) m.fault = "outcomes not an array";
+        return IsFatal(e) ? e : simdjson::SUCCESS;
+    }
+    for (auto item : a) {
+        od::value ov;
+        if ((e = item.get(ov))) return e;
+        od::object o;
+        if ((e = ov.get_object().get(o))) {
+            if (!m.fault) m.fault = "an outcome not an object";
+            if (IsFatal(e)) return e;
+            continue;
+        }
+        RawOutcome out;
+        for (auto field : o) {
+            od::raw_json_string k;
+            if ((e = field.key().get(k))) return e;
+            od::value value = field.value();
+            const OutcomeKey which = Classify(k);
+            if (which == OutcomeKey::Name) {
+                e = Text(value, out.name, m.fault, "outcome name not a text");
+            } else if (which != OutcomeKey::Other) {
+                double x = 0;
+                e = value.get_double().get(x);
+                const bool price = which == OutcomeKey::Price;
+                if (e || !std::isfinite(x)) {
+                    if (!m.fault) m.fault = price ? "price not a number" : "point not a number";
+                } else if (price) {
+                    out.price = x;
+                    out.hasPrice = true;
+                    if ((x <= 1 || x > MaxPrice) && !m.fault) m.fault = "price not decimal odds above 1";
+                } else {
+                    out.point = x;
+                    out.hasPoint = true;
+                    if (std::fabs(x) > MaxPoint && !m.fault) m.fault = "point out of range";
+                }
+                if (IsFatal(e)) return e;
+                e = simdjson::SUCCESS;
+            }
+            if (e) return e;
+        }
+        if (!out.hasPrice && !m.fault) m.fault = "an outcome without price";
+        outcomes_.push_back(out);
+    }
+    return simdjson::SUCCESS;
+}
+
+void Parser::BuildQuotes(const EventDraft& d, const char*& fault, int& skipped) {
+    Event ev;
+    ev.id = s_.strings.Store(d.id);
+    ev.sportKey = s_.strings.Store(d.sportKey);
+    ev.sportTitle = s_.strings.Store(d.sportTitle);
+    ev.home = s_.strings.Store(d.home);
+    ev.away = s_.strings.Store(d.away);
+    ev.commence = d.commence;
+    ev.firstQuote = static_cast<std::uint32_t>(s_.quotes.size());
+
+    std::vector<std::uint32_t> bookLinks(books_.size(), 0);
+    for (const RawMarket& m : markets_) {
+        const char* why = m.fault;
+        if (!why && !m.hasUpdated) why = "a market without last_update";
+        const auto market = static_cast<Market>(m.kind);
+        const RawOutcome* o = outcomes_.data() + m.firstOutcome;
+        const std::uint32_t n = m.outcomeCount;
+        const std::size_t before = s_.quotes.size();
+        const RawBookmaker& b = books_[m.book];
+        Quote q;
+        q.bookmaker = b.index;
+        q.market = market;
+        q.updated = m.updated;
+        const auto add = [&](double line, double a, double bPrice) {
+            q.line = line == 0 ? 0 : line;  // one zero, so -0 and 0 are the same line
+            q.priceA = a;
+            q.priceB = bPrice;
+            s_.quotes.push_back(q);
+        };
+        // Each outcome's side once: 0 home or Over, 1 away or Under, 2 neither.
+        side_.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const bool twoTeams = market != Market::Totals;
+            side_[i] = SameName(o[i].name, twoTeams ? d.home : "Over")    ? 0
+                       : SameName(o[i].name, twoTeams ? d.away : "Under") ? 1
+                                                                          : 2;
+        }
+        const auto isHome = [&](std::uint32_t i) { return side_[i] == 0; };
+        const auto isAway = [&](std::uint32_t i) { return side_[i] == 1; };
+        if (!why && market == Market::H2h) {
+            // Two outcomes only: a market with a draw is not a two-way line and simply not used.
+            if (n == 2) {
+                if (isHome(0) && isAway(1)) add(0, o[0].price, o[1].price);
+                else if (isAway(0) && isHome(1)) add(0, o[1].price, o[0].price);
+                else why = "h2h outcomes are not the two teams";
+            }
+        } else if (!why) {
+            const bool spreads = market == Market::Spreads;
+            for (std::uint32_t i = 0; i < n && !why; ++i) {
+                if (!o[i].hasPoint) why = "an outcome without point";
+                else if (side_[i] == 2)
+                    why = spreads ? "spreads outcome is neither team" : "totals outcome is neither Over nor Under";
+            }
+            for (std::uint32_t i = 0; i < n && !why; ++i) {
+                if (!isHome(i)) continue;
+                const double other = spreads ? -o[i].point : o[i].point;
+                for (std::uint32_t j = 0; j < n; ++j) {
+                    if (j == i || o[j].point != other || !isAway(j)) continue;
+                    add(o[i].point, o[i].price, o[j].price);
+                    break;
+                }
+            }
+        }
+        if (why) {
+            s_.quotes.resize(before);
+            if (!fault) fault = why;
+            ++skipped;
+            continue;
+        }
+        if (s_.quotes.size() > before && !b.link.empty()) {
+            if (bookLinks[m.book] == 0) {
+                bookLinks[m.book] = static_cast<std::uint32_t>(s_.links.size());
+                s_.links.push_back(s_.strings.Store(b.link));
+            }
+            for (std::size_t k = before; k < s_.quotes.size(); ++k) s_.quotes[k].link = bookLinks[m.book];
+        }
+    }
+    ev.quoteCount = static_cast<std::uint32_t>(s_.quotes.size()) - ev.firstQuote;
+    s_.events.push_back(ev);
+}
+
+void Parser::Skip(const EventDraft& d, std::size_t index, const char* fault, int markets) {
+    if (logged_ >= MaxLoggedEvents) {
+        ++unlogged_;
+        return;
+    }
+    ++logged_;
+    std::string line = "odds " + LogText(source_) + ": event ";
+    line += d.id.empty() ? "#" + std::to_string(index) : LogText(d.id);
+    if (markets > 0)
+        line += ": " + std::to_string(markets) + (markets == 1 ? " market" : " markets") + " skipped, ";
+    else
+        line += " skipped: ";
+    line += fault;
+    log_(line);
+}
+
+void Parser::Finish() {
+    if (unlogged_ > 0) log_("odds " + LogText(source_) + ": " + std::to_string(unlogged_) + " more events with faults");
+    s_.bookmakers.reserve(bookKeys_.size());
+    for (std::size_t i = 0; i < bookKeys_.size(); ++i) s_.bookmakers.push_back({bookKeys_[i], bookTitles_[i]});
+}
+
+}  // namespace
+
+std::shared_ptr<const Snapshot> ParseSnapshot(const simdjson::padded_string& json,
+                                              std::string_view sourceName, const Log& log) {
+    try {
+        auto snapshot = std::make_shared<Snapshot>();
+        Parser parser(*snapshot, sourceName, log);
+        std::string why;
+        if (!parser.Run(json, why)) {
+            log("odds " + LogText(sourceName) + ": not a snapshot, skipped: " + why);
+            return nullptr;
+        }
+        parser.Finish();
+        return snapshot;
+    } catch (const std::exception& e) {
+        log("odds " + LogText(sourceName) + ": not read: " + e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace scanner

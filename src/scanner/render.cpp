@@ -1,0 +1,124 @@
+#include "scanner/render.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "feed/record.h"
+#include "scanner/gbk.h"
+#include "scanner/timestamp.h"
+#include "scanner/vocabulary.h"
+
+namespace scanner {
+namespace {
+
+void Field(std::string& r, std::string_view key, std::string_view value) {
+    r += key;
+    r += value;
+    r += '=';
+}
+
+std::string League(const Event& e) { return InputValue(e.sportTitle.empty() ? e.sportKey : e.sportTitle); }
+
+std::string Teams(const Event& e, std::string_view joint) {
+    return InputValue(e.home) + std::string(joint) + InputValue(e.away);
+}
+
+std::string SubCategory(Market m) {
+    const Vocabulary& w = Words();
+    return m == Market::H2h ? w.h2h : m == Market::Spreads ? w.spreads : w.totals;
+}
+
+}  // namespace
+
+std::string ProfitText(double percent) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, percent, std::chars_format::fixed, 4);
+    return r.ec == std::errc{} ? std::string(buf, r.ptr) : std::string("0.0000");
+}
+
+std::string OddsText(double price) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, price, std::chars_format::fixed);
+    if (r.ec != std::errc{}) return "0.00";
+    std::string t(buf, r.ptr);
+    const std::size_t dot = t.find('.');
+    if (dot == std::string::npos) return t + ".00";
+    if (t.size() - dot - 1 < 2) t.append(2 - (t.size() - dot - 1), '0');
+    return t;
+}
+
+std::string RecordText(const Opportunity& o, const RecordExtras& x, int tz) {
+    std::string r;
+    r.reserve(512);
+    // The time field never comes first: the program finds it by the "=" in front of its key.
+    Field(r, keys::Profit, ProfitText(o.profit));
+    Field(r, keys::TimeMarker.substr(1), MatchTimeText(o.a.event->commence, tz));
+    Field(r, keys::League1, League(*o.a.event));
+    Field(r, keys::League2, League(*o.b.event));
+    Field(r, keys::Odds1, OddsText(o.a.price));
+    Field(r, keys::Odds2, OddsText(o.b.price));
+    Field(r, keys::Handicap1, HandicapText(o.market, true, o.line));
+    Field(r, keys::Handicap2, HandicapText(o.market, false, o.line));
+    Field(r, keys::Teams1, Teams(*o.a.event, " - "));
+    Field(r, keys::Teams2, Teams(*o.b.event, " v "));
+    Field(r, keys::Bookmaker1, x.bookA);
+    Field(r, keys::Bookmaker2, x.bookB);
+    Field(r, keys::Sport, SportName(o.a.event->sportKey));
+    Field(r, keys::SportDetail, SubCategory(o.market));
+    Field(r, keys::FirstLink, x.linkA);
+    Field(r, keys::SecondLink, x.linkB);
+    Field(r, keys::HandicapNote1, HandicapNote(o.market, true, o.line, o.a.event->sportKey));
+    Field(r, keys::HandicapNote2, HandicapNote(o.market, false, o.line, o.a.event->sportKey));
+    Field(r, keys::DwellTime, DwellText(x.dwell));
+    return r;
+}
+
+std::string FeedText(const std::vector<std::string>& bestFirst) {
+    std::string feed;
+    if (bestFirst.empty()) {
+        Field(feed, keys::Teams1, Words().noOpportunities);
+        return feed.append(RecordSeparator);
+    }
+    std::size_t size = 0;
+    for (const std::string& r : bestFirst) size += r.size() + RecordSeparator.size();
+    feed.reserve(size);
+    for (auto r = bestFirst.rbegin(); r != bestFirst.rend(); ++r) feed.append(*r).append(RecordSeparator);
+    return feed;
+}
+
+std::string LinkMapText(const std::vector<LinkEntry>& entries) {
+    std::string map;
+    for (const LinkEntry& e : entries) map.append(e.name).append("[").append(e.address).append("]\r\n");
+    return map;
+}
+
+std::string StatusPage(const std::vector<SourceStatus>& sources, int events, int lines, int opportunities,
+                       double milliseconds, const std::vector<StatusRow>& rows) {
+    std::string h =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"gbk\"><title>corvanta-scanner</title>"
+        "<style>body{font-family:sans-serif}table{border-collapse:collapse}"
+        "td,th{border:1px solid #ccc;padding:2px 6px}</style></head><body>\n"
+        "<h1>corvanta-scanner</h1>\n<h2>Sources</h2>\n<table><tr><th>source</th><th>age (s)</th>"
+        "<th>events</th></tr>\n";
+    char buf[160];
+    for (const SourceStatus& s : sources) {
+        std::snprintf(buf, sizeof buf, "</td><td>%.0f</td><td>%zu</td></tr>\n", s.ageSeconds, s.events);
+        h += "<tr><td>" + HtmlEscape(SanitizeValue(Utf8ToGbk(s.name))) + buf;
+    }
+    std::snprintf(buf, sizeof buf,
+                  "</table>\n<h2>Last scan</h2>\n<p>%d events, %d lines, %d opportunities, %.1f ms</p>\n",
+                  events, lines, opportunities, milliseconds);
+    h += buf;
+    h += "<h2>Opportunities</h2>\n<table><tr><th>profit %</th><th>start</th><th>match</th><th>sport</th>"
+         "<th>A</th><th>B</th><th>bookmakers</th><th>odds</th><th>standing</th></tr>\n";
+    for (const StatusRow& r : rows) {
+        h += "<tr><td>" + r.profit + "</td><td>" + HtmlEscape(r.time) + "</td><td>" + HtmlEscape(r.teams) +
+             "</td><td>" + HtmlEscape(r.sport) + "</td><td>" + HtmlEscape(r.handicapA) + "</td><td>" +
+             HtmlEscape(r.handicapB) + "</td><td>" + HtmlEscape(r.bookA) + " / " + HtmlEscape(r.bookB) +
+             "</td><td>" + r.oddsA + " / " + r.oddsB + "</td><td>" + HtmlEscape(r.dwell) + "</td></tr>\n";
+    }
+    h += "</table>\n</body></html>\n";
+    return h;
+}
+
+}  // namespace scanner

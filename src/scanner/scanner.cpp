@@ -1,0 +1,216 @@
+// Scanner: the state kept from scan to scan (sources, bookmakers, dwell times, link names) around
+// the pure steps of opportunities.cpp and render.cpp.
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "scanner/gbk.h"
+#include "scanner/opportunities.h"
+#include "scanner/pipeline.h"
+#include "scanner/render.h"
+#include "scanner/timestamp.h"
+#include "scanner/vocabulary.h"
+
+namespace scanner {
+namespace {
+
+// A link name stays in the link map this long after it left the feed: the program fetches the
+// map when the user clicks, seconds after it fetched the feed.
+constexpr Millis LinkLinger = 5 * 60 * 1000;
+
+struct SourceState {
+    std::shared_ptr<const Snapshot> snapshot;
+    std::vector<std::uint16_t> bookIds;
+    TimePoint received;
+};
+
+struct Bookmaker {
+    std::string name;      // GBK
+    std::string homePage;  // made safe for the link map
+    char letter = 'L';     // first letter of its link names
+};
+
+struct Standing {
+    Millis since = 0;
+    std::uint64_t lastScan = 0;
+};
+
+struct LinkName {
+    std::uint64_t number = 0;
+    std::string name;
+    std::string address;
+    Millis lastInFeed = 0;
+};
+
+std::string LineKey(double line) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, line);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+struct Scanner::State {
+    ScanOptions options;
+    Log log;
+    std::map<std::string, SourceState> sources;
+    std::unordered_map<std::string, std::uint16_t> bookByKey;
+    std::unordered_map<std::string, std::uint16_t> bookByName;
+    std::vector<Bookmaker> books;
+    std::unordered_map<std::string, Standing> standings;
+    std::uint64_t scans = 0;
+    std::unordered_map<std::string, LinkName> links;
+    std::uint64_t nextLink = 1;
+    ScanFindings findings;
+
+    // One id per bookmaker as the user sees it: the same key, or another key with the same name
+    // (an alias such as dafabet / dafasports), is the same bookmaker and never paired with itself.
+    std::uint16_t BookId(const BookmakerRef& ref) {
+        std::string key(ref.key);
+        if (const auto it = bookByKey.find(key); it != bookByKey.end()) return it->second;
+        std::string name = BookmakerName(ref.key, ref.title);
+        if (const auto it = bookByName.find(name); it != bookByName.end()) {
+            bookByKey.emplace(std::move(key), it->second);
+            return it->second;
+        }
+        // Ids are 16 bits; a flood of made-up keys shares the last one rather than growing without end.
+        if (books.size() >= 0xFFFF) return 0xFFFE;
+        Bookmaker b;
+        b.name = name;
+        b.homePage = LinkAddress(HomePage(ref.key));
+        for (char c : ref.key) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                b.letter = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+                break;
+            }
+        }
+        const auto id = static_cast<std::uint16_t>(books.size());
+        books.push_back(std::move(b));
+        bookByKey.emplace(std::move(key), id);
+        bookByName.emplace(std::move(name), id);
+        return id;
+    }
+};
+
+Scanner::Scanner(ScanOptions options, Log log) : state_(std::make_unique<State>()) {
+    state_->options = options;
+    state_->log = std::move(log);
+}
+
+Scanner::~Scanner() = default;
+
+void Scanner::SetSource(const std::string& name, std::shared_ptr<const Snapshot> snapshot, TimePoint received) {
+    if (!snapshot) return;
+    SourceState s;
+    s.bookIds.reserve(snapshot->bookmakers.size());
+    for (const BookmakerRef& b : snapshot->bookmakers) s.bookIds.push_back(state_->BookId(b));
+    s.snapshot = std::move(snapshot);
+    s.received = received;
+    state_->sources[name] = std::move(s);
+}
+
+void Scanner::RemoveSource(const std::string& name) { state_->sources.erase(name); }
+
+ScanResult Scanner::Scan(TimePoint now) {
+    const auto started = std::chrono::steady_clock::now();
+    State& st = *state_;
+    const ScanOptions& opt = st.options;
+    const Millis nowMs = ToMillis(now);
+
+    std::vector<SourceInput> inputs;
+    inputs.reserve(st.sources.size());
+    for (const auto& [name, s] : st.sources) inputs.push_back({s.snapshot.get(), &s.bookIds});
+    ScanFindings& f = st.findings;
+    FindOpportunities(inputs, nowMs, opt.minProfitPercent, opt.perLine,
+                      std::chrono::duration_cast<std::chrono::milliseconds>(opt.maxAge).count(), f);
+
+    const std::uint64_t scan = ++st.scans;
+    std::vector<std::string> matchKeys(f.matches.size());
+    const auto matchKey = [&](std::uint32_t m) -> const std::string& {
+        if (matchKeys[m].empty()) matchKeys[m] = MatchKey(*f.matches[m]);
+        return matchKeys[m];
+    };
+    const auto linkFor = [&](std::uint32_t m, const Side& side) -> const std::string& {
+        std::string key = matchKey(m);
+        key += '\x1E';
+        key += std::to_string(side.book);
+        LinkName& l = st.links[key];
+        const Bookmaker& b = st.books[side.book];
+        if (l.name.empty()) {
+            l.number = st.nextLink++;
+            l.name = b.letter + std::to_string(l.number);
+        }
+        l.address = side.link.empty() ? b.homePage : LinkAddress(side.link);
+        l.lastInFeed = nowMs;
+        return l.name;
+    };
+
+    std::vector<std::string> records;
+    std::vector<StatusRow> rows;
+    records.reserve(f.opportunities.size());
+    rows.reserve(f.opportunities.size());
+    for (const Opportunity& o : f.opportunities) {
+        // The same opportunity: same match, market, line and bookmaker on each side.
+        std::string id = matchKey(o.match);
+        id += '\x1E';
+        id += std::to_string(static_cast<int>(o.market)) + '\x1E' + LineKey(o.line) + '\x1E' +
+              std::to_string(o.a.book) + '\x1E' + std::to_string(o.b.book);
+        Standing& s = st.standings[id];
+        if (s.lastScan == 0 || s.lastScan + 1 != scan) s.since = nowMs;  // new, or back after a gap
+        s.lastScan = scan;
+
+        RecordExtras x;
+        x.bookA = st.books[o.a.book].name;
+        x.bookB = st.books[o.b.book].name;
+        x.linkA = linkFor(o.match, o.a);
+        x.linkB = linkFor(o.match, o.b);
+        x.dwell = nowMs - s.since;
+        records.push_back(RecordText(o, x, opt.tzOffsetMinutes));
+
+        StatusRow row;
+        row.profit = ProfitText(o.profit);
+        row.time = MatchTimeText(o.a.event->commence, opt.tzOffsetMinutes);
+        row.teams = InputValue(o.a.event->home) + " - " + InputValue(o.a.event->away);
+        row.sport = SportName(o.a.event->sportKey);
+        row.handicapA = HandicapText(o.market, true, o.line);
+        row.handicapB = HandicapText(o.market, false, o.line);
+        row.bookA = std::string(x.bookA);
+        row.bookB = std::string(x.bookB);
+        row.oddsA = OddsText(o.a.price);
+        row.oddsB = OddsText(o.b.price);
+        row.dwell = DwellText(x.dwell);
+        rows.push_back(std::move(row));
+    }
+    std::erase_if(st.standings, [&](const auto& kv) { return kv.second.lastScan != scan; });
+    std::erase_if(st.links, [&](const auto& kv) { return nowMs - kv.second.lastInFeed > LinkLinger; });
+
+    std::vector<const LinkName*> linkOrder;
+    linkOrder.reserve(st.links.size());
+    for (const auto& [key, l] : st.links) linkOrder.push_back(&l);
+    std::sort(linkOrder.begin(), linkOrder.end(), [](auto* x, auto* y) { return x->number < y->number; });
+    std::vector<LinkEntry> entries;
+    entries.reserve(linkOrder.size());
+    for (const LinkName* l : linkOrder) entries.push_back({l->name, l->address});
+
+    ScanResult result;
+    result.texts.feed = FeedText(records);
+    result.texts.linkMap = LinkMapText(entries);
+    result.texts.notes = Words().notes;
+    result.stats.sources = static_cast<int>(st.sources.size());
+    result.stats.events = static_cast<int>(f.matches.size());
+    result.stats.lines = f.lines;
+    result.stats.opportunities = static_cast<int>(f.opportunities.size());
+    result.stats.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+    std::vector<SourceStatus> sources;
+    for (const auto& [name, s] : st.sources)
+        sources.push_back({name, std::chrono::duration<double>(now - s.received).count(), s.snapshot->events.size()});
+    result.texts.status = StatusPage(sources, result.stats.events, result.stats.lines, result.stats.opportunities,
+                                     result.stats.milliseconds, rows);
+    return result;
+}
+
+}  // namespace scanner

@@ -1,0 +1,83 @@
+// The command line: defaults, every option, and the values it must refuse.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+std::optional<scanner::Options> Parse(std::vector<const char*> args, std::string* error = nullptr) {
+    args.insert(args.begin(), "corvanta-scanner");
+    std::string e;
+    auto o = scanner::ParseOptions(static_cast<int>(args.size()), args.data(), e);
+    if (error) *error = e;
+    return o;
+}
+
+TEST(ScannerOptions, DefaultsWithOnlyADirectory) {
+    const auto o = Parse({"--odds", "odds"});
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->oddsDir, "odds");
+    EXPECT_EQ(o->interval, std::chrono::milliseconds(2000));
+    EXPECT_EQ(o->fetchInterval, std::chrono::milliseconds(10000));
+    EXPECT_EQ(o->scan.minProfitPercent, 0.5);
+    EXPECT_EQ(o->scan.perLine, 3);
+    EXPECT_EQ(o->scan.maxAge, std::chrono::seconds(30));
+    EXPECT_EQ(o->scan.tzOffsetMinutes, 480);
+    EXPECT_EQ(o->server.bind, "127.0.0.1");
+    EXPECT_EQ(o->server.port, 8080);
+}
+
+TEST(ScannerOptions, TakesEveryOption) {
+    const auto o = Parse({"--fetch", "https://a/{KEY}", "--fetch", "http://b", "--fetch-interval",
+                          "2.5", "--interval", "0.5", "--min-profit", "1.25", "--per-line", "5",
+                          "--max-age", "90", "--tz", "-05:30", "--bind", "0.0.0.0", "--port", "0"});
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->fetchUrls, (std::vector<std::string>{"https://a/{KEY}", "http://b"}));
+    EXPECT_EQ(o->fetchInterval, std::chrono::milliseconds(2500));
+    EXPECT_EQ(o->interval, std::chrono::milliseconds(500));
+    EXPECT_EQ(o->scan.minProfitPercent, 1.25);
+    EXPECT_EQ(o->scan.perLine, 5);
+    EXPECT_EQ(o->scan.maxAge, std::chrono::seconds(90));
+    EXPECT_EQ(o->scan.tzOffsetMinutes, -330);
+    EXPECT_EQ(o->server.bind, "0.0.0.0");
+    EXPECT_EQ(o->server.port, 0);
+}
+
+TEST(ScannerOptions, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<const char*>> bad = {
+        {},
+        {"--interval", "2"},
+        {"--odds"},
+        {"--odds", "d", "--verbose", "1"},
+        {"--odds", "d", "--port", "65536"},
+        {"--odds", "d", "--port", "80x"},
+        {"--odds", "d", "--per-line", "0"},
+        {"--odds", "d", "--min-profit", "-1"},
+        {"--odds", "d", "--min-profit", "nan"},
+        {"--odds", "d", "--interval", "0"},
+        {"--odds", "d", "--max-age", "-3"},
+        {"--odds", "d", "--tz", "08:00"},
+        {"--odds", "d", "--tz", "+8"},
+        {"--odds", "d", "--tz", "+15:00"},
+    };
+    for (const auto& args : bad) {
+        std::string error;
+        std::string shown;
+        for (const char* a : args) shown += std::string(a) + " ";
+        EXPECT_FALSE(Parse(args, &error)) << shown;
+        EXPECT_FALSE(error.empty()) << shown;
+    }
+}
+
+TEST(ScannerOptions, TimeZoneForms) {
+    struct Case {
+        const char* text;
+        int minutes;
+    } cases[] = {{"+08:00", 480}, {"+0800", 480}, {"-03:30", -210}, {"Z", 0}, {"UTC", 0},
+                 {"+14:00", 840}};
+    for (const auto& c : cases) EXPECT_EQ(scanner::ParseTzOffset(c.text), c.minutes) << c.text;
+}
+
+}  // namespace
