@@ -135,8 +135,9 @@ std::vector<std::string> Misfits(const win::ControlSet& table, int dpi) {
             // What the button itself asks for: the text with its margins, and the circle of a
             // radio button.
             SIZE ideal{};
-            if (!SendMessageW(h, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
-                misfits.push_back(std::string(row.name) + ": no ideal size");
+            const int textWidth = Extent(dc.Get(), text, DT_SINGLELINE | DT_NOPREFIX).cx;
+            if (!SendMessageW(h, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) || ideal.cx <= textWidth)
+                misfits.push_back(Utf8(row.name) + ": no ideal size beyond its text's " + std::to_string(textWidth) + " px");
             report(row.name, "width", ideal.cx, client.right);
             break;
         }
