@@ -36,10 +36,16 @@ corvanta_wine_start() {
   # it destroys.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 < /dev/null || true
   # Linux has none of the Chinese faces the program asks for; WenQuanYi Micro Hei draws them
-  # cleanly at 12 pixels, where Wine's default stand-in loses strokes.
+  # cleanly at 12 pixels, where Wine's default stand-in loses strokes. 微软雅黑 is asked for in
+  # bold, which Micro Hei only fakes, a pixel wider per character than a real bold face: Noto
+  # Sans CJK has one.
   local face
-  for face in 宋体 新宋体 SimSun NSimSun 微软雅黑 "Microsoft YaHei"; do
+  for face in 宋体 新宋体 SimSun NSimSun; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f \
+      >/dev/null 2>&1 < /dev/null || true
+  done
+  for face in 微软雅黑 "Microsoft YaHei"; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "Noto Sans CJK SC" /f \
       >/dev/null 2>&1 < /dev/null || true
   done
 }

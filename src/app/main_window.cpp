@@ -49,7 +49,7 @@ HMENU BuildMenu() {
 }  // namespace
 
 MainWindow::MainWindow(Services services, DetailState& state)
-    : services_(std::move(services)), state_(state),
+    : TopLevelWindow(services.dpi), services_(std::move(services)), state_(state),
       refresh_(services_.endpoints, services_.refreshProbe) {}
 
 bool MainWindow::Create(HINSTANCE instance, int showCommand) {
@@ -173,7 +173,7 @@ void MainWindow::OnMenu(int id) {
     switch (id) {
     case MenuGuide:
         ShowSiteGuide(helpView_, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(Handle(), GWLP_HINSTANCE)),
-                      services_.shell);
+                      services_.shell, services_.dpi);
         break;
     case MenuHandicapNotes:
         ShowHandicapNotes(helpView_, [this] { return FetchWhileWaiting(services_.endpoints.HandicapNotes()); });

@@ -16,6 +16,9 @@ constexpr win::TopLevelFrame Frame{
     .outerWidth = OuterWidth,
     .outerHeight = OuterHeight,
     .controls = {},
+    // The longest notes are nine lines in boxes 112 pixels high: half a point smaller than the main
+    // window's keeps every line inside.
+    .font = {win::StandardFont.face, 75},
 };
 
 std::unique_ptr<GuideWindow> g_guide;
@@ -54,13 +57,14 @@ LRESULT GuideWindow::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 GuideWindow* OpenGuideWindow() { return g_guide && g_guide->Handle() ? g_guide.get() : nullptr; }
 
-GuideWindow* ShowGuideWindow(HINSTANCE instance, const win::ShellLauncher& shell) {
+GuideWindow* ShowGuideWindow(HINSTANCE instance, const win::ShellLauncher& shell,
+                             const win::DpiFunctions& dpi) {
     if (GuideWindow* open = OpenGuideWindow()) {
         if (IsIconic(open->Handle())) ShowWindow(open->Handle(), SW_RESTORE);
         else SetForegroundWindow(open->Handle());
         return open;
     }
-    auto guide = std::make_unique<GuideWindow>(shell);
+    auto guide = std::make_unique<GuideWindow>(shell, dpi);
     if (!guide->Create(instance)) return nullptr;
     g_guide = std::move(guide);
     return g_guide.get();

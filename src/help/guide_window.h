@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "help/guide_window_layout.h"
+#include "win/dpi.h"
 #include "win/shell_launcher.h"
 #include "win/top_level_window.h"
 
 class GuideWindow : public win::TopLevelWindow {
 public:
-    explicit GuideWindow(win::ShellLauncher shell) : shell_(std::move(shell)) {}
+    GuideWindow(win::ShellLauncher shell, win::DpiFunctions dpi)
+        : TopLevelWindow(dpi), shell_(std::move(shell)) {}
 
     bool Create(HINSTANCE instance);
 
@@ -28,8 +30,9 @@ private:
 };
 
 // The one GuideWindow: created and shown when there is none; otherwise restored when minimised,
-// else made the active window. Its links open through shell. Returns it, or nullptr when it could
-// not be created.
-GuideWindow* ShowGuideWindow(HINSTANCE instance, const win::ShellLauncher& shell);
+// else made the active window. Its links open through shell; dpi sizes a new one. Returns it, or
+// nullptr when it could not be created.
+GuideWindow* ShowGuideWindow(HINSTANCE instance, const win::ShellLauncher& shell,
+                             const win::DpiFunctions& dpi);
 // The open GuideWindow, or nullptr.
 GuideWindow* OpenGuideWindow();

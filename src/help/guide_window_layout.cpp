@@ -37,7 +37,8 @@ constexpr ControlSpec Table[] = {
     {L, Label6, Group3, "标签6", 8, 22, 512, 49,
      "资金安全 ★★★★★\r\n\r\n188平台分很多，资金安全的有金宝博，万博等，其他慎用。", Description},
     {L, Label5, NoControl, "标签5", 322, 376, 218, 16, "金宝博：https://www.188bet.com", Link},
-    {L, Label7, NoControl, "标签7", 365, 403, 171, 16, "万博：http://www.manbetx.com", Link},
+    // Without its scheme the address fits the label.
+    {L, Label7, NoControl, "标签7", 365, 403, 171, 16, "万博：www.manbetx.com", Link},
 
     {G, Group4, NoControl, "分组框4", 14, 460, 528, 87, "NEWBB平台介绍", Plain},
     {L, Label10, Group4, "标签10", 8, 22, 512, 49,

@@ -6,9 +6,10 @@ namespace {
 constexpr const char* HandicapNotesTitle = "盘口说明";
 }
 
-void ShowSiteGuide(HelpView& view, HINSTANCE instance, const win::ShellLauncher& shell) {
+void ShowSiteGuide(HelpView& view, HINSTANCE instance, const win::ShellLauncher& shell,
+                   const win::DpiFunctions& dpi) {
     view.SetAlwaysOnTop(false);
-    ShowGuideWindow(instance, shell);
+    ShowGuideWindow(instance, shell, dpi);
 }
 
 void ShowHandicapNotes(HelpView& view, const std::function<std::optional<Text>()>& fetchNotes) {

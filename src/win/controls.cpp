@@ -111,30 +111,22 @@ bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
 
 }  // namespace
 
-LOGFONTW FontFor(const Look& look, int dpi) {
+LOGFONTW FontFor(const Look& look, const DefaultFont& base, int dpi) {
     LOGFONTW lf{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    // The stock font is made for the system DPI.
-    const int systemDpi = static_cast<int>(GetDpiForSystem());
-    lf.lfHeight = MulDiv(lf.lfHeight, dpi, systemDpi ? systemDpi : DesignDpi);
-    const bool given = look.face || look.fontHeight || look.fontWeight;
-    if (look.fontHeight) lf.lfHeight = -Scale(look.fontHeight, dpi);
-    if (look.fontWeight) lf.lfWeight = look.fontWeight;
-    else if (given) lf.lfWeight = FW_NORMAL;
-    if (look.face) {
-        const std::wstring face = WideFromGbk(look.face);
-        std::wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-        lf.lfFaceName[LF_FACESIZE - 1] = L'\0';
-    }
-    if (look.charset >= 0) lf.lfCharSet = static_cast<BYTE>(look.charset);
-    else if (given) lf.lfCharSet = GB2312_CHARSET;
+    lf.lfHeight = -MulDiv(base.tenthsOfPoint, dpi, 720);
+    lf.lfWeight = look.fontWeight ? look.fontWeight : FW_NORMAL;
+    lf.lfCharSet = look.charset >= 0 ? static_cast<BYTE>(look.charset) : GB2312_CHARSET;
     lf.lfUnderline = (look.flags & flag::Underline) ? TRUE : FALSE;
+    if (look.fontHeight) lf.lfHeight = -Scale(look.fontHeight, dpi);
+    const std::wstring face = look.face ? WideFromGbk(look.face) : std::wstring(base.face);
+    std::wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     return lf;
 }
 
-bool ControlSet::Create(HWND window, std::span<const ControlSpec> rows, int dpi) {
+bool ControlSet::Create(HWND window, std::span<const ControlSpec> rows, int dpi, const DefaultFont& font) {
     specs_ = rows;
     dpi_ = dpi;
+    font_ = font;
     entries_.assign(rows.size(), Entry{});
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
     bool all = true;
@@ -237,7 +229,7 @@ void ControlSet::Place(size_t index) {
 }
 
 HFONT ControlSet::FontOf(const Look& look) {
-    const LOGFONTW lf = FontFor(look, dpi_);
+    const LOGFONTW lf = FontFor(look, font_, dpi_);
     for (const auto& [known, font] : fonts_)
         if (SameFont(known, lf)) return font.get();
     fonts_.emplace_back(lf, UniqueFont(CreateFontIndirectW(&lf)));

@@ -34,7 +34,7 @@ struct Look {
     const char* face = nullptr;    // GBK; null: the default GUI font's face
     int fontHeight = 0;            // character height in pixels at 96 DPI; 0: the default's
     int fontWeight = 0;            // 0: the default's
-    int charset = -1;              // -1: GB2312 when any font attribute is given, else the default's
+    int charset = -1;              // -1: GB2312
     Align align = Align::Left;
     unsigned flags = 0;
 };
@@ -49,14 +49,25 @@ struct ControlSpec {
     Look look;
 };
 
-// The font a control of this look gets, at 96 DPI (tests compare against it).
-LOGFONTW FontFor(const Look& look, int dpi);
+// A window's default GUI font: what a control gets where its look names no face, size or weight.
+struct DefaultFont {
+    const wchar_t* face;
+    int tenthsOfPoint;  // in points, so it scales with the DPI without rounding up
+};
+// The stock GUI font is 9 points, which leaves the last character of the four-character labels
+// outside their boxes; 8 points fits them. Song keeps each line one character high, so wrapped
+// notes take no more lines' room than their boxes give.
+inline constexpr DefaultFont StandardFont{L"SimSun", 80};
+
+// The font a control of this look gets at the given DPI.
+LOGFONTW FontFor(const Look& look, const DefaultFont& base, int dpi);
 
 class ControlSet {
 public:
     // Creates every control of the table, in order, as children of window (or of their group
     // box). Returns false when any control could not be created; the others still exist.
-    bool Create(HWND window, std::span<const ControlSpec> rows, int dpi);
+    bool Create(HWND window, std::span<const ControlSpec> rows, int dpi,
+                const DefaultFont& font = StandardFont);
 
     std::span<const ControlSpec> Rows() const { return specs_; }
     const ControlSpec* Row(int id) const;
@@ -94,6 +105,7 @@ private:
     std::vector<std::pair<LOGFONTW, UniqueFont>> fonts_;
     std::vector<std::pair<COLORREF, UniqueBrush>> brushes_;
     int dpi_ = 96;
+    DefaultFont font_ = StandardFont;
 };
 
 }  // namespace win

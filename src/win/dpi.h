@@ -7,11 +7,20 @@ namespace win {
 
 inline constexpr int DesignDpi = 96;
 
-// The DPI of the monitor that holds the window (the system DPI for a null window), or the
-// override when a test has set one.
-int DpiOf(HWND window);
-// Tests run at one fixed DPI under Wine; this lets them exercise the scaling. 0 switches it off.
-void SetDpiOverride(int dpi);
+// The DPI functions of user32 that came with Windows 10 (1607), looked up at run time so the
+// program still starts on Windows 7 and 8.1. A missing one is null and the system DPI stands in.
+struct DpiFunctions {
+    using ForWindow = UINT(WINAPI*)(HWND);
+    using ForSystem = UINT(WINAPI*)();
+    ForWindow forWindow = nullptr;
+    ForSystem forSystem = nullptr;
+
+    // Those this system's user32 has.
+    static DpiFunctions OfSystem();
+};
+
+// The DPI of the monitor that holds the window, or the system DPI for a null window.
+int DpiOf(const DpiFunctions& functions, HWND window);
 
 inline int Scale(int designValue, int dpi) { return MulDiv(designValue, dpi, DesignDpi); }
 

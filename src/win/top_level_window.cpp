@@ -3,6 +3,7 @@
 #include "res/resource_ids.h"
 #include "win/dpi.h"
 #include "win/handles.h"
+#include "win/placement.h"
 
 namespace win {
 namespace {
@@ -28,12 +29,12 @@ bool TopLevelWindow::CreateTopLevel(HINSTANCE instance, const TopLevelFrame& fra
     if (!RegisterWindowClass(wc)) return false;
 
     table_ = frame.controls;
-    const int dpi = DpiOf(nullptr);
+    font_ = frame.font;
+    const int dpi = DpiOf(dpi_, nullptr);
     const int width = Scale(frame.outerWidth, dpi);
     const int height = Scale(frame.outerHeight, dpi);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    if (!CreateWindowOf(frame.className, frame.exStyle, frame.title, frame.style, x, y, width, height,
+    const POINT at = OpeningPlaceOnPrimaryScreen({width, height});
+    if (!CreateWindowOf(frame.className, frame.exStyle, frame.title, frame.style, at.x, at.y, width, height,
                         nullptr, ownedMenu.get(), instance))
         return false;
     ownedMenu.release();  // the window owns it now
@@ -52,7 +53,7 @@ LRESULT TopLevelWindow::HandleOwnMessage(UINT message, WPARAM wParam, LPARAM lPa
 LRESULT TopLevelWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        if (!controls_.Create(Handle(), table_, DpiOf(Handle()))) return -1;
+        if (!controls_.Create(Handle(), table_, DpiOf(dpi_, Handle()), font_)) return -1;
         return OnControlsCreated() ? 0 : -1;
     case WM_CTLCOLORSTATIC:
         if (HBRUSH brush = controls_.ColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))

@@ -1,5 +1,6 @@
 // The base of the program's top-level windows: the class registered with the program's icon,
-// the window centred on the screen at its design size, its controls created from their table,
+// the window centred on the screen at its design size (moved onto the work area when it does not
+// fit there), its controls created from their table,
 // the colours of its labels and the move to another DPI. A derived window handles only its own
 // messages.
 //
@@ -12,6 +13,7 @@
 #include <span>
 
 #include "win/controls.h"
+#include "win/dpi.h"
 #include "win/window.h"
 
 namespace win {
@@ -24,10 +26,12 @@ struct TopLevelFrame {
     int outerWidth;   // at 96 DPI, frame, caption and menu bar included
     int outerHeight;
     std::span<const ControlSpec> controls;
+    DefaultFont font = StandardFont;
 };
 
 class TopLevelWindow : public Window {
 public:
+    explicit TopLevelWindow(DpiFunctions dpi) : dpi_(dpi) {}
     ~TopLevelWindow() override;
 
     const ControlSet& ControlTable() const { return controls_; }
@@ -47,11 +51,13 @@ protected:
     virtual void OnDpiChanged(int /*dpi*/) {}
 
     ControlSet controls_;
+    const DpiFunctions dpi_;
 
 private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) final;
 
     std::span<const ControlSpec> table_;
+    DefaultFont font_ = StandardFont;
 };
 
 }  // namespace win

@@ -59,14 +59,13 @@ protected:
         ASSERT_TRUE(window);
     }
     void TearDown() override {
-        win::SetDpiOverride(0);
         if (GuideWindow* guide = OpenGuideWindow()) DestroyWindow(guide->Handle());
         gui::PumpPending();
     }
 
-    std::unique_ptr<MainWindow> Open() {
+    std::unique_ptr<MainWindow> Open(win::DpiFunctions dpi = win::DpiFunctions::OfSystem()) {
         auto opened = std::make_unique<MainWindow>(
-            Services{Endpoints{server.Url("")}, g_recorded.Launcher(), nullptr}, state);
+            Services{Endpoints{server.Url("")}, g_recorded.Launcher(), nullptr, dpi}, state);
         if (!opened->Create(GetModuleHandleW(nullptr))) return nullptr;
         gui::PumpPending();
         return opened;
@@ -125,8 +124,12 @@ TEST_F(MainWindowTest, OverlappingControlsStackSoTheActiveOneIsOnTop) {
 }
 
 TEST_F(MainWindowTest, FontsAreTheGivenOnesAndTheDefaultGuiFontElsewhere) {
+    // The window's default GUI font: 8-point SimSun.
     LOGFONTW gui{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+    gui.lfHeight = -11;
+    gui.lfWeight = FW_NORMAL;
+    gui.lfCharSet = GB2312_CHARSET;
+    wcscpy(gui.lfFaceName, L"SimSun");
     struct FontCase {
         ControlId id;
         const wchar_t* face;  // null: the default face
@@ -498,7 +501,6 @@ TEST_F(MainWindowTest, FollowsTheDpi) {
     };
 
     // Moved to a monitor of another DPI.
-    win::SetDpiOverride(dpi);
     const RECT at96 = gui::OuterRect(Main());
     RECT suggested{at96.left, at96.top, at96.left + scaled(625), at96.top + scaled(438)};
     SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
@@ -507,9 +509,13 @@ TEST_F(MainWindowTest, FollowsTheDpi) {
 
     // Opened on it.
     window.reset();
-    window = Open();
+    window = Open({[](HWND) -> UINT { return 144; }, []() -> UINT { return 144; }});
     ASSERT_TRUE(window);
     check("created at 144 DPI");
+    // It still fits the screen, so it is still centred.
+    const RECT outer = gui::OuterRect(Main());
+    EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - scaled(625)) / 2);
+    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - scaled(438)) / 2);
 }
 
 }  // namespace

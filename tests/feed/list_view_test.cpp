@@ -34,8 +34,8 @@ public:
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 640, 220,
                             nullptr, nullptr, wc.hInstance))
             return false;
-        if (!controls.Create(Handle(), HostControls, win::DpiOf(Handle()))) return false;
-        list.Attach(controls.Get(ListId), win::DpiOf(Handle()));
+        if (!controls.Create(Handle(), HostControls, win::DesignDpi)) return false;
+        list.Attach(controls.Get(ListId), win::DesignDpi);
         list.ApplyRowHeight();
         list.AddColumns();
         return true;

@@ -45,7 +45,7 @@ class GuideWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         g_shell.Clear();
-        guide_ = ShowGuideWindow(GetModuleHandleW(nullptr), g_shell.Launcher());
+        guide_ = ShowGuideWindow(GetModuleHandleW(nullptr), g_shell.Launcher(), {});
         ASSERT_NE(guide_, nullptr);
         Pump();
     }
@@ -136,7 +136,7 @@ const Link kLinks[] = {
     {Label3, "http", L"https://www.bet365.com"},
     {Label4, "http", L"https://www.dafabet.com/go/?ref=corvanta"},
     {Label5, "金宝博：http", L"https://www.188bet.com/zh-cn/"},
-    {Label7, "万博：http", L"http://www.manbetx.com/sports/"},
+    {Label7, "万博：www.", L"http://www.manbetx.com/sports/"},
     {Label9, "NEWBB平台例：http", L"http://www.nb88.com:8080/sports/"},
     {Label8, "http", L"https://www.sbobet.com/zh-cn/betting.aspx"},
 };
@@ -203,7 +203,7 @@ TEST_F(GuideWindowTest, EscClosesOnlyTheGuide) {
     MainWindow main(Services{}, state);
     ASSERT_TRUE(main.Create(GetModuleHandleW(nullptr)));
     KillTimer(main.Handle(), MainWindow::RefreshTimerId);
-    ShowGuideWindow(GetModuleHandleW(nullptr), g_shell.Launcher());  // in front again
+    ShowGuideWindow(GetModuleHandleW(nullptr), g_shell.Launcher(), {});  // in front again
     Pump();
     ASSERT_EQ(GetForegroundWindow(), guide_->Handle());
     INPUT keys[2] = {};
@@ -215,6 +215,29 @@ TEST_F(GuideWindowTest, EscClosesOnlyTheGuide) {
     EXPECT_EQ(OpenGuideWindow(), nullptr);
     EXPECT_TRUE(IsWindow(main.Handle()));
     EXPECT_EQ(win::Window::LiveTopLevelWindows(), 1);
+}
+
+// At 144 DPI the window is taller than the 768-pixel test screen (the system cuts it to the
+// screen's height and its frame): it opens with its caption at the top of the work area, still
+// centred across, so it can be grabbed and moved.
+TEST(GuideWindowAt144Dpi, OpensWithItsCaptionOnTheWorkArea) {
+    const win::DpiFunctions at144{[](HWND) -> UINT { return 144; }, []() -> UINT { return 144; }};
+    GuideWindow* guide = ShowGuideWindow(GetModuleHandleW(nullptr), g_shell.Launcher(), at144);
+    ASSERT_NE(guide, nullptr);
+    Pump();
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    ASSERT_LT(work.bottom - work.top, 1044) << "the screen is tall enough for the window to fit";
+    RECT r{};
+    GetWindowRect(guide->Handle(), &r);
+    EXPECT_EQ(r.right - r.left, 854);
+    EXPECT_EQ(r.top, work.top);
+    EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 854) / 2);
+    // The caption answers a press as the place to drag the window by.
+    const POINT caption{(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+    EXPECT_EQ(SendMessageW(guide->Handle(), WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+    DestroyWindow(guide->Handle());
+    Pump();
 }
 
 // The guide host runs the program's own start-up and opens GuideWindow from the menu.
