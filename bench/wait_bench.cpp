@@ -57,19 +57,27 @@ int wmain() {
         MainWindow window(Services{Endpoints{server.Url(""), limits}, {}, nullptr}, state);
         if (!window.Create(GetModuleHandleW(nullptr))) return 1;
         KillTimer(window.Handle(), MainWindow::RefreshTimerId);
+        // One selected row with odds that raise no warning: the click's only wait is the fetch.
+        FeedRow row;
+        row[0] = "row";
+        row[RecordColumn] = "赔率1:2.05=赔率2:2.02=第一链接:P01=第二链接:S01=";
+        window.List().ReplaceRows({row});
+        LVITEMW selected{};
+        selected.stateMask = selected.state = LVIS_SELECTED;
+        SendMessageW(window.List().Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&selected));
         // A click in the list, as the list reports it.
         NMHDR click{window.List().Handle(), 0, static_cast<UINT>(NM_CLICK)};
-        const auto start = steady_clock::now();
         int asked = 0, unanswered = 0;
-        long long slowest = 0;
+        long long slowest = 0, took = 0;
         {
             gui::HangWatch watch(window.Handle());
+            const auto start = steady_clock::now();
             SendMessageW(window.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+            took = duration_cast<milliseconds>(steady_clock::now() - start).count();
             asked = watch.Asked();
             unanswered = watch.Unanswered();
             slowest = watch.Slowest().count();
         }
-        const long long took = duration_cast<milliseconds>(steady_clock::now() - start).count();
         std::printf("| %s | %lld | %d | %lld | %d |\n", kind.name, took, asked, slowest, unanswered);
         std::fflush(stdout);
     }

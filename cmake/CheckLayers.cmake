@@ -12,6 +12,7 @@ set(allowed_calc text)
 set(allowed_detail text net feed win)
 set(allowed_help text net win)
 set(allowed_res "")
+set(allowed_scanner text feed)
 
 set(wrong "")
 file(GLOB folders RELATIVE ${SRC} ${SRC}/*)

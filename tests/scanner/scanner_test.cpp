@@ -205,16 +205,23 @@ TEST(ScannerLinks, NamesAreStableUniqueWithoutTailsAndLingerFiveMinutes) {
     for (const auto& [k, n] : nameOf) names.push_back(n);
     for (const std::string& a : names) {
         EXPECT_EQ(a.find_first_of("[]"), std::string::npos);
-        for (const std::string& b : names)
-            if (&a != &b) EXPECT_FALSE(b.size() >= a.size() && b.compare(b.size() - a.size(), a.size(), a) == 0)
-                << a << " is the tail of " << b;
+        for (const std::string& b : names) {
+            if (&a != &b) {
+                EXPECT_FALSE(b.size() >= a.size() && b.compare(b.size() - a.size(), a.size(), a) == 0)
+                    << a << " is the tail of " << b;
+            }
+        }
     }
     // Every name resolves, through the program's lookup, to the address of its own bookmaker.
     for (const Text& rec : SplitFeed(first.texts.feed)) {
         const Text book = FieldValue(rec, keys::Bookmaker1);
         const Text address = LinkAddress(first.texts.linkMap, FieldValue(rec, keys::FirstLink));
-        if (book == "Pinnacle") EXPECT_EQ(address, "https://www.pinnacle.com");
-        if (book == "William Hill") EXPECT_EQ(address, "https://www.williamhill.com");
+        if (book == "Pinnacle") {
+            EXPECT_EQ(address, "https://www.pinnacle.com");
+        }
+        if (book == "William Hill") {
+            EXPECT_EQ(address, "https://www.williamhill.com");
+        }
     }
 
     // Later scans keep the names; only match 0 stays once the others' prices go.

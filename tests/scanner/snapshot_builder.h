@@ -2,14 +2,19 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scanner_test {
 
 // One bookmaker's markets, written as JSON by hand so tests can also write broken ones.
 struct Book {
+    Book(std::string key, std::string updated = "2026-12-12T12:00:00Z", std::string markets = "",
+         std::string link = "")
+        : key(std::move(key)), updated(std::move(updated)), markets(std::move(markets)), link(std::move(link)) {}
+
     std::string key;
-    std::string updated = "2026-12-12T12:00:00Z";
+    std::string updated;
     std::string markets;  // the JSON of the markets array's items
     std::string link;     // empty: none
 };
