@@ -17,6 +17,12 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
   # One self-contained executable: libstdc++, libgcc and winpthread linked in.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # The release (MinSizeRel, -Os): link-time optimisation, unused functions and data dropped,
+  # no symbols. scripts/package.sh builds it.
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL ON)
+  add_compile_options($<$<CONFIG:MinSizeRel>:-ffunction-sections>
+                      $<$<CONFIG:MinSizeRel>:-fdata-sections>)
+  add_link_options($<$<CONFIG:MinSizeRel>:-Wl,--gc-sections> $<$<CONFIG:MinSizeRel>:-s>)
 elseif(CORVANTA_SANITIZE AND NOT CORVANTA_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
