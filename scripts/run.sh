@@ -29,9 +29,11 @@ if [ "$port" = 80 ]; then base=http://127.0.0.1; else base=http://127.0.0.1:$por
 
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCORVANTA_SERVER_BASE="$base" >/dev/null
-# Only the Windows programs: the native test build is not needed to run the program.
-cmake --build "$build" -j2 --target windows
-# The data server and its odds, native.
+# Only what this script starts: the Windows configure step draws the icon natively, then the
+# program alone is built, not the tests and tools of a full build; the data server and its odds
+# are native.
+cmake --build "$build" -j2 --target windows-configure
+cmake --build "$build/windows" -j2 --target corvanta
 cmake --build "$build" -j2 --target corvanta-scanner corvanta-odds-sim
 for exe in "$app" "$scanner" "$sim"; do
   [ -f "$exe" ] || { echo "run: $exe was not built" >&2; exit 1; }
@@ -92,6 +94,7 @@ wine "$app" >"$build/corvanta.log" 2>&1 </dev/null &
 app_pid=$!
 
 if [ -z "${CORVANTA_SHOT:-}" ]; then
+  echo "run: Corvanta is running; closing its window stops everything"
   wait "$app_pid" || true
   app_pid=
   exit 0
@@ -99,7 +102,9 @@ fi
 
 window=$(corvanta_wait_window Corvanta 60) || { echo "run: no Corvanta window appeared" >&2; exit 1; }
 # The first refresh comes 6 s after the window is created; give it time to fill the list.
-sleep "${CORVANTA_SHOT_DELAY:-15}"
+delay=${CORVANTA_SHOT_DELAY:-15}
+echo "run: the window is up; waiting $delay s for the first refresh to fill the list"
+sleep "$delay"
 kill -0 "$app_pid" 2>/dev/null || { echo "run: Corvanta exited early; see $build/corvanta.log" >&2; exit 1; }
 if [ "${CORVANTA_SHOT_WINDOW:-}" = 1 ]; then
   corvanta_capture "$CORVANTA_SHOT" "$window"

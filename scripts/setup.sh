@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building and running Corvanta on Debian 12 needs: the MinGW-w64 cross compiler,
-# Wine, a virtual X server, CJK fonts and the zh_CN.UTF-8 locale. Safe to run again.
+# Wine, a virtual X server, CJK fonts, the zh_CN.UTF-8 locale, NSIS for the installer, clang with
+# lld for the second compiler, and what the scanner builds on. Safe to run again.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix wine wine64 xvfb
-          x11-utils imagemagick fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk fonts-wine locales curl clang libclang-rt-14-dev)
+          x11-utils imagemagick fonts-wqy-zenhei fonts-wqy-microhei fonts-noto-cjk fonts-wine locales curl clang libclang-rt-14-dev
+          nsis lld)
 # The scanner's JSON parser.
 packages+=(libsimdjson-dev)
 # The scanner's HTTP server and client, and what its benchmark measures against.

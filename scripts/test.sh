@@ -6,7 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_BUILD:-$root/build}
 
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja
+# CORVANTA_CLANG=1 also builds and tests the Windows programs with clang (CI does).
+cmake -S "$root" -B "$build" -G Ninja -DCORVANTA_CLANG="${CORVANTA_CLANG:-OFF}"
 cmake --build "$build" -j2
 
 # Tests always get a display of their own, so they never click on the user's desktop.

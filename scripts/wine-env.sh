@@ -14,10 +14,20 @@ corvanta_wine_start() {
     fd_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
     CORVANTA_XVFB_PID=$!
-    local i
-    for i in $(seq 1 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$fd_file")"
+    # Xvfb writes its display number once it accepts connections.
+    local i number=
+    for i in $(seq 1 200); do
+      number=$(head -n1 "$fd_file")
+      [ -n "$number" ] && break
+      kill -0 "$CORVANTA_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
     rm -f "$fd_file"
+    if [ -z "$number" ]; then
+      echo "wine: the virtual display (Xvfb) did not start" >&2
+      return 1
+    fi
+    export DISPLAY=":$number"
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating prefix $WINEPREFIX"
@@ -25,16 +35,32 @@ corvanta_wine_start() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  setsid wineserver -p >/dev/null 2>&1 < /dev/null &
-  sleep 0.5
+  # Debian's Wine looks for its own fonts where they are not, so without this copy the caption
+  # buttons come out as the letters of the Marlett font's stand-in.
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ ! -f "$fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+  fi
+  # Run in the foreground, the server returns once it listens. Started in the background, it
+  # could lose the race to the first program below, which then started a server of its own that
+  # shuts down whenever no program runs, so each test would start and stop its own server.
+  if ! wineserver -p >/dev/null 2>&1 < /dev/null; then
+    echo "wine: a Wine server already runs for $WINEPREFIX; sharing it" >&2
+  fi
   # The first program that touches the window system makes Wine start its desktop and services.
   # Start them here, detached from our output: a test that started them would leave them holding
   # its output pipe, and ctest would wait for that pipe until the test times out.
   wine rundll32.exe user32.dll,GetSystemMetrics >/dev/null 2>&1 < /dev/null || true
-  # Wine draws every window's caption and frame itself instead of leaving them to a window
-  # manager, which Xvfb does not have; without one, Wine also waits about 2 s on each window
-  # it destroys.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 < /dev/null || true
+  # On the virtual display, which has no window manager, Wine draws every window's caption and
+  # frame itself (otherwise it also waits about 2 s on each window it destroys). On a desktop the
+  # window manager must frame and move the windows, so the setting goes.
+  local x11='HKCU\Software\Wine\X11 Driver'
+  if [ -n "$CORVANTA_XVFB_PID" ]; then
+    wine reg add "$x11" /v Managed /d N /f >/dev/null 2>&1 < /dev/null || true
+  else
+    wine reg delete "$x11" /v Managed /f >/dev/null 2>&1 < /dev/null || true
+  fi
   # Linux has none of the Chinese faces the program asks for; WenQuanYi Micro Hei draws them
   # cleanly at 12 pixels, where Wine's default stand-in loses strokes. 微软雅黑 is asked for in
   # bold, which Micro Hei only fakes, a pixel wider per character than a real bold face: Noto

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,7 +106,9 @@ TEST(Resources, ManifestDeclaresPerMonitorDpiAwareness) {
 
 std::wstring widen(const char* ascii) { return {ascii, ascii + std::strlen(ascii)}; }
 
-TEST(Resources, VersionResourceNamesTheProductAndItsVersion) {
+// Chinese strings under code page 936 first, then English; each block names the same product
+// and version, in its own language.
+TEST(Resources, VersionResourceNamesTheProductAndItsVersionInChineseAndEnglish) {
   wchar_t path[MAX_PATH];
   ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
   const DWORD size = GetFileVersionInfoSizeW(path, nullptr);
@@ -116,28 +119,41 @@ TEST(Resources, VersionResourceNamesTheProductAndItsVersion) {
   struct Translation {
     WORD language, code_page;
   };
-  Translation* translation = nullptr;
+  Translation* translations = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
-                             reinterpret_cast<void**>(&translation), &length));
-  ASSERT_GE(length, sizeof(Translation));
-  wchar_t prefix[64];
-  swprintf(prefix, ARRAYSIZE(prefix), L"\\StringFileInfo\\%04x%04x\\", translation->language,
-           translation->code_page);
+                             reinterpret_cast<void**>(&translations), &length));
+  ASSERT_EQ(length, 2 * sizeof(Translation));
 
   const struct {
-    const wchar_t* key;
-    std::wstring expected;
-  } cases[] = {{L"ProductName", L"Corvanta"},
-               {L"ProductVersion", widen(CORVANTA_VERSION_TEXT)},
-               {L"FileVersion", widen(CORVANTA_VERSION_TEXT)},
-               {L"OriginalFilename", L"corvanta.exe"}};
-  for (const auto& c : cases) {
-    wchar_t* text = nullptr;
-    ASSERT_TRUE(VerQueryValueW(info.data(), (std::wstring(prefix) + c.key).c_str(),
-                               reinterpret_cast<void**>(&text), &length))
-        << "no " << std::string(c.key, c.key + wcslen(c.key));
-    EXPECT_EQ(std::wstring(text), c.expected);
+    WORD language, code_page;
+    std::wstring description;
+  } blocks[] = {{0x0804, 936, L"Corvanta 套利机会监视器"},
+                {0x0409, 1200, L"Corvanta arbitrage opportunity monitor"}};
+  for (std::size_t b = 0; b < std::size(blocks); ++b) {
+    const auto& block = blocks[b];
+    SCOPED_TRACE("language " + std::to_string(block.language));
+    EXPECT_EQ(translations[b].language, block.language);
+    EXPECT_EQ(translations[b].code_page, block.code_page);
+    wchar_t prefix[64];
+    swprintf(prefix, ARRAYSIZE(prefix), L"\\StringFileInfo\\%04x%04x\\", block.language,
+             block.code_page);
+
+    const struct {
+      const wchar_t* key;
+      std::wstring expected;
+    } cases[] = {{L"ProductName", L"Corvanta"},
+                 {L"FileDescription", block.description},
+                 {L"ProductVersion", widen(CORVANTA_VERSION_TEXT)},
+                 {L"FileVersion", widen(CORVANTA_VERSION_TEXT)},
+                 {L"OriginalFilename", L"corvanta.exe"}};
+    for (const auto& c : cases) {
+      wchar_t* text = nullptr;
+      ASSERT_TRUE(VerQueryValueW(info.data(), (std::wstring(prefix) + c.key).c_str(),
+                                 reinterpret_cast<void**>(&text), &length))
+          << "no " << std::string(c.key, c.key + wcslen(c.key));
+      EXPECT_EQ(std::wstring(text), c.expected);
+    }
   }
 
   VS_FIXEDFILEINFO* fixed = nullptr;
