@@ -178,6 +178,8 @@ int wmain() {
     // paint). Returns false, having said why, when that does not happen.
     std::int64_t longest = 0, painted = 0;
     auto refresh = [&](int count) {
+        // A tick that comes while the last refresh's worker is still finishing would be skipped.
+        if (!PumpUntil([&] { return !window.Refresh().Running(); }, 120000, longest)) return false;
         const int shownBefore = timings.Shown();
         longest = 0;
         SendMessageW(window.Handle(), WM_TIMER, MainWindow::RefreshTimerId, 0);
