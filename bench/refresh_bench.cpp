@@ -1,8 +1,10 @@
 // The feed refresh at growing feed sizes, in the real MainWindow against a scripted server on
 // 127.0.0.1. For each size it prints the worker's time to split, filter and build the rows, the
 // longest the window thread was kept busy by one message meanwhile (swapping the rows in,
-// painting them), the time from the end of the fetch to every row shown (painted), and the
-// process's peak working set.
+// painting them), the time from the end of the fetch to every row shown (painted), and what the
+// refresh costs in memory: the working set after the second refresh and the highest it reached
+// during the refreshes (while the old rows are shown and the new ones built), each less the
+// working set before the first refresh, in megabytes and as a multiple of the feed's size.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_window.h"
@@ -72,6 +75,31 @@ std::string MakeFeed(int records) {
     return feed;
 }
 
+SIZE_T WorkingSet() { return Memory().WorkingSetSize; }
+
+// The highest working set seen while it runs, sampled every millisecond on a thread of its own:
+// the process's lifetime peak cannot be reset between sizes.
+class PeakSampler {
+public:
+    PeakSampler() : thread_([this] {
+        while (!stop_.load()) {
+            const SIZE_T now = WorkingSet();
+            if (now > peak_.load()) peak_.store(now);
+            Sleep(1);
+        }
+    }) {}
+    ~PeakSampler() {
+        stop_.store(true);
+        thread_.join();
+    }
+    SIZE_T Peak() const { return std::max(peak_.load(), WorkingSet()); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<SIZE_T> peak_{0};
+    std::thread thread_;
+};
+
 std::int64_t Now() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
@@ -93,6 +121,24 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms, std::int64_t& longes
         if (done()) return true;
         if (GetTickCount64() >= deadline) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+// The old rows and their feed are freed on a thread of their own after the swap: waits until the
+// working set has stopped falling for a while, so that what is measured is what stays.
+SIZE_T SettledWorkingSet() {
+    SIZE_T low = WorkingSet();
+    ULONGLONG lastDrop = GetTickCount64();
+    const ULONGLONG deadline = lastDrop + 5000;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win::TranslateAndDispatch(msg);
+        Sleep(20);
+        const SIZE_T now = WorkingSet();
+        const ULONGLONG t = GetTickCount64();
+        if (now + 64 * 1024 < low) lastDrop = t;
+        low = std::min(low, now);
+        if (t - lastDrop >= 300 || t >= deadline) return now;
     }
 }
 
@@ -128,47 +174,66 @@ int wmain() {
     KillTimer(window.Handle(), MainWindow::RefreshTimerId);  // the benchmark drives the ticks
     constexpr int Repeats = 3;
 
-    std::printf("%8s %9s | %12s %12s %12s | %10s %10s %8s\n", "records", "feed MB", "worker ms",
-                "window ms", "shown ms", "peak WS MB", "growth MB", "x feed");
+    // One tick, pumped until its rows are in and the list has painted them (no region left to
+    // paint). Returns false, having said why, when that does not happen.
+    std::int64_t longest = 0, painted = 0;
+    auto refresh = [&](int count) {
+        // A tick that comes while the last refresh's worker is still finishing would be skipped.
+        if (!PumpUntil([&] { return !window.Refresh().Running(); }, 120000, longest)) return false;
+        const int shownBefore = timings.Shown();
+        longest = 0;
+        SendMessageW(window.Handle(), WM_TIMER, MainWindow::RefreshTimerId, 0);
+        const HWND list = window.List().Handle();
+        auto shownAndPainted = [&] {
+            if (timings.Shown() == shownBefore) return false;
+            if (GetUpdateRect(list, nullptr, FALSE)) return false;
+            painted = Now();
+            return true;
+        };
+        if (!PumpUntil(shownAndPainted, 120000, longest)) {
+            std::printf("%d records: no rows after 120 s\n", count);
+            return false;
+        }
+        if (window.List().RowCount() != count) {
+            std::printf("%d records: %d rows shown\n", count, window.List().RowCount());
+            return false;
+        }
+        return true;
+    };
+
+    std::printf("%8s %8s | %10s %10s %10s | %9s %9s %7s %7s\n", "records", "feed MB", "worker ms",
+                "window ms", "shown ms", "steady MB", "peak MB", "steady", "peak");
+    std::printf("%8s %8s | %10s %10s %10s | %9s %9s %7s %7s\n", "", "", "", "", "", "", "", "x feed",
+                "x feed");
     for (const int count : {100, 1000, 10000, 50000}) {
+        // Each size starts from a list of one record, as after a quiet spell, so that no larger
+        // feed of an earlier size is still held when "before" is taken.
+        server.Replace({ts::Http(200, MakeFeed(1))});
+        if (!refresh(1)) return 1;
         std::string feed = MakeFeed(count);
         const double feedMb = Mb(feed.size());
         server.Replace({ts::Http(200, std::move(feed))});
+        // The server's copy of the feed is in "before": the growth is what the refresh added.
+        const SIZE_T before = SettledWorkingSet();
         double worker = 0, held = 0, shown = 0;
-        SIZE_T before = Memory().WorkingSetSize, peak = 0;
-        for (int r = 0; r < Repeats; ++r) {
-            const int shownBefore = timings.Shown();
-            std::int64_t longest = 0;
-            SendMessageW(window.Handle(), WM_TIMER, MainWindow::RefreshTimerId, 0);
-            // Shown: the rows are in and the list has painted them (no region left to paint).
-            std::int64_t painted = 0;
-            const HWND list = window.List().Handle();
-            auto shownAndPainted = [&] {
-                if (timings.Shown() == shownBefore) return false;
-                if (GetUpdateRect(list, nullptr, FALSE)) return false;
-                painted = Now();
-                return true;
-            };
-            if (!PumpUntil(shownAndPainted, 120000, longest)) {
-                std::printf("%d records: no rows after 120 s\n", count);
-                return 1;
+        SIZE_T steady = 0, peak = 0;
+        {
+            PeakSampler sampler;
+            for (int r = 0; r < Repeats; ++r) {
+                if (!refresh(count)) return 1;
+                // The worst of the repeats: what a user would notice.
+                worker = std::max(worker, TicksToMs(timings.RowsBuiltAt() - timings.FetchEnd()));
+                held = std::max(held, TicksToMs(longest));
+                shown = std::max(shown, TicksToMs(painted - timings.FetchEnd()));
+                if (r == 1) steady = SettledWorkingSet();
             }
-            if (window.List().RowCount() != count) {
-                std::printf("%d records: %d rows shown\n", count, window.List().RowCount());
-                return 1;
-            }
-            // The worst of the repeats: what a user would notice.
-            worker = std::max(worker, TicksToMs(timings.RowsBuiltAt() - timings.FetchEnd()));
-            held = std::max(held, TicksToMs(longest));
-            shown = std::max(shown, TicksToMs(painted - timings.FetchEnd()));
-            peak = Memory().PeakWorkingSetSize;
+            peak = sampler.Peak();
         }
-        // The server's copy of the feed is in "before"; growth is what the refresh added.
-        const double growth = Mb(peak > before ? peak - before : 0);
-        std::printf("%8d %9.2f | %12.1f %12.1f %12.1f | %10.1f %10.1f %8.1f\n", count, feedMb, worker,
-                    held, shown, Mb(peak), growth, growth / feedMb);
+        const double steadyMb = Mb(steady > before ? steady - before : 0);
+        const double peakMb = Mb(peak > before ? peak - before : 0);
+        std::printf("%8d %8.2f | %10.1f %10.1f %10.1f | %9.1f %9.1f %7.2f %7.2f\n", count, feedMb, worker,
+                    held, shown, steadyMb, peakMb, steadyMb / feedMb, peakMb / feedMb);
         std::fflush(stdout);
-        server.Replace({ts::Http(200, "")});  // this feed is freed before the next one is made
     }
     return 0;
 }

@@ -2,10 +2,13 @@
 // the properties every caller relies on. Any broken property aborts, so libFuzzer reports it.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,8 +254,9 @@ Text Extract(std::string_view source, std::string_view a, std::string_view b, in
     return MidText(source, p, q - p);
 }
 
-FeedRow Row(std::string_view record) {
-    FeedRow row;
+// A row as copies: each visible cell a trimmed copy of its field, the record a copy of itself.
+std::array<Text, ListColumnCount> Row(std::string_view record) {
+    std::array<Text, ListColumnCount> row;
     for (std::size_t c = 0; c < ListColumnKeys.size(); ++c)
         row[c] = TrimBoth(Extract(record, ListColumnKeys[c], "=", 0, false));
     row[RecordColumn] = Text(record);
@@ -334,9 +338,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckAgainstReference(t, u, r, start, ignoreCase);
 
+    // The rows as the refresh builds them, cells left inside one shared feed, against copies;
+    // the feed is dropped by the caller first, so only the rows keep it alive.
+    {
+        auto feed = std::make_shared<const Text>(t);
+        const std::vector<std::string_view> records = SplitFeedViews(*feed);
+        Check(std::ranges::equal(records, ref::Split(t, RecordSeparator)), "SplitFeedViews differs");
+        const std::string_view whole = *feed;
+        std::vector<FeedRow> rows = BuildRows(feed, records, ShowAllFilter);
+        feed.reset();
+        Check(rows.size() == records.size(), "BuildRows left a record out");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto expected = ref::Row(records[records.size() - 1 - i]);
+            for (std::size_t c = 0; c < ListColumnCount; ++c) {
+                const std::string_view cell = rows[i][c];
+                Check(cell == expected[c], "BuildRows differs from the copying reference");
+                Check(cell.empty() || (cell.data() >= whole.data() && cell.data() + cell.size() <= whole.data() + whole.size()),
+                      "a cell lies outside its feed");
+            }
+        }
+    }
+
     // The feed: every record's fields and every link lookup.
     for (const Text& record : SplitFeed(t)) {
-        Check(BuildRow(record) == ref::Row(record), "BuildRow differs");
         for (std::string_view key : ListColumnKeys) {
             const Text value = FieldValue(record, key);
             CheckText(value, "FieldValue");

@@ -82,10 +82,12 @@ void OpportunityList::SetDpi(int dpi) {
     if (heightApplied_) ApplyRowHeight();
 }
 
-Text OpportunityList::GetCell(int row, int column) const {
+std::string_view OpportunityList::CellView(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= ListColumnCount) return {};
     return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
+
+Text OpportunityList::GetCell(int row, int column) const { return Text(CellView(row, column)); }
 
 int OpportunityList::SelectedIndex() const {
     if (!list_) return -1;
@@ -115,7 +117,7 @@ bool OpportunityList::OnNotify(const NMHDR& header) {
         auto& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(header)).item;
         if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
             item.pszText[0] = L'\0';
-            const Text& cell = GetCell(item.iItem, item.iSubItem);
+            const std::string_view cell = CellView(item.iItem, item.iSubItem);
             const size_t room = static_cast<size_t>(item.cchTextMax) - 1;
             const std::wstring wide = WideFromGbk(GbkPrefix(cell, room));
             const size_t n = std::min(wide.size(), room);

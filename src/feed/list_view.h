@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "feed/feed_rows.h"
@@ -33,7 +34,7 @@ public:
     // New DPI: column widths and row height follow (call after the font has been replaced).
     void SetDpi(int dpi);
 
-    // The whole text; empty for a row or column that does not exist.
+    // A copy of the whole text; empty for a row or column that does not exist.
     Text GetCell(int row, int column) const;
     // -1 when no row is selected.
     int SelectedIndex() const;
@@ -47,6 +48,9 @@ public:
     bool OnNotify(const NMHDR& header);
 
 private:
+    // The cell where it lies in its feed; valid until the rows are replaced.
+    std::string_view CellView(int row, int column) const;
+
     HWND list_ = nullptr;
     int dpi_ = 96;
     bool heightApplied_ = false;

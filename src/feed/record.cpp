@@ -4,6 +4,10 @@
 
 std::vector<Text> SplitFeed(std::string_view feed) { return SplitText(feed, RecordSeparator); }
 
+std::vector<std::string_view> SplitFeedViews(std::string_view feed) {
+    return SplitView(feed, RecordSeparator);
+}
+
 std::string_view FieldView(std::string_view record, std::string_view key) {
     return ExtractView(record, key, "=");
 }

@@ -47,6 +47,8 @@ inline constexpr std::string_view RecordSeparator = " \\*";
 inline constexpr int ShortFeedLimit = 10;
 
 std::vector<Text> SplitFeed(std::string_view feed);
+// The same records left inside feed, for the refresh.
+std::vector<std::string_view> SplitFeedViews(std::string_view feed);
 // The value of key in record: up to the next "=" after the key's first occurrence.
 Text FieldValue(std::string_view record, std::string_view key);
 // The same value left inside record, for the refresh's bulk row building.

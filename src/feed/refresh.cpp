@@ -10,8 +10,8 @@
 #include "net/fetch_text.h"
 
 namespace {
-// Freeing the old rows (hundreds of thousands of strings) would hold the window thread for
-// milliseconds; a short thread of its own does it instead.
+// Freeing the old rows, and with the last of them their feed (tens of megabytes), would hold the
+// window thread for milliseconds; a short thread of its own does it instead.
 DWORD WINAPI ReleaseRowsThread(void* parameter) {
     delete static_cast<std::vector<FeedRow>*>(parameter);
     return 0;

@@ -130,7 +130,7 @@ Text ReplaceSubtext(std::string_view t, std::string_view sub, std::string_view r
     return out;
 }
 
-Text TrimBoth(std::string_view t) {
+std::string_view TrimView(std::string_view t) {
     const std::size_t n = t.size();
     auto blankPairAt = [&](std::size_t i) {
         return i + 1 < n && static_cast<unsigned char>(t[i]) == BlankByte &&
@@ -150,7 +150,7 @@ Text TrimBoth(std::string_view t) {
             i += t[i] == ' ' ? 1 : 2;
         } else if (IsLead(t[i])) {
             // A lone lead byte at the end is cut instead, and the blanks before it stay.
-            if (i + 1 == n) return Text(t.substr(begin, i - begin));
+            if (i + 1 == n) return t.substr(begin, i - begin);
             runStart = NoRun;
             i += 2;
         } else {
@@ -159,11 +159,13 @@ Text TrimBoth(std::string_view t) {
         }
     }
     const std::size_t end = runStart == NoRun ? n : runStart;
-    return Text(t.substr(begin, end - begin));
+    return t.substr(begin, end - begin);
 }
 
-std::vector<Text> SplitText(std::string_view t, std::string_view separator) {
-    std::vector<Text> pieces;
+Text TrimBoth(std::string_view t) { return Text(TrimView(t)); }
+
+std::vector<std::string_view> SplitView(std::string_view t, std::string_view separator) {
+    std::vector<std::string_view> pieces;
     if (t.empty()) return pieces;
     if (separator.empty()) {
         pieces.emplace_back(t);
@@ -178,6 +180,11 @@ std::vector<Text> SplitText(std::string_view t, std::string_view separator) {
     // A separator at the very end leaves no empty last piece.
     if (pieceStart < t.size()) pieces.emplace_back(t.substr(pieceStart));
     return pieces;
+}
+
+std::vector<Text> SplitText(std::string_view t, std::string_view separator) {
+    const std::vector<std::string_view> views = SplitView(t, separator);
+    return std::vector<Text>(views.begin(), views.end());
 }
 
 double ToNumber(std::string_view t) {

@@ -20,6 +20,9 @@ int FindText(std::string_view t, std::string_view sub, int start = 1, bool ignor
 Text ReplaceSubtext(std::string_view t, std::string_view sub, std::string_view replacement);
 Text TrimBoth(std::string_view t);
 std::vector<Text> SplitText(std::string_view t, std::string_view separator);
+// The same results left inside t, without a copy.
+std::string_view TrimView(std::string_view t);
+std::vector<std::string_view> SplitView(std::string_view t, std::string_view separator);
 double ToNumber(std::string_view t);
 std::int32_t ToInt(double x);
 Text NumberToText(std::int32_t i);

@@ -20,6 +20,7 @@
 #include "support/gui_message_box.h"
 #include "support/gui_pump.h"
 #include "support/recording_shell.h"
+#include "support/row_texts.h"
 #include "win/dpi.h"
 #include "win/gbk.h"
 
@@ -457,11 +458,13 @@ TEST_F(MainWindowTest, EditBoxesAreUnlimitedSingleLinesAndOnlyEdit6IsReadOnly) {
 }
 
 TEST_F(MainWindowTest, ListRowsAreTwentyPixelsAndAClickFillsThePanelFromTheNewSelection) {
-    std::vector<FeedRow> rows(3);
-    for (size_t i = 0; i < rows.size(); ++i) {
+    std::vector<FeedRow> rows;
+    for (size_t i = 0; i < 3; ++i) {
         const std::string profit = std::to_string(i + 1) + "." + std::to_string(i + 1);
-        rows[i][0] = profit;
-        rows[i][RecordColumn] = "利润:" + profit + "=赔率1:2=赔率2:2=";
+        CellTexts cells;
+        cells[0] = profit;
+        cells[RecordColumn] = "利润:" + profit + "=赔率1:2=赔率2:2=";
+        rows.push_back(RowOfTexts(cells));
     }
     window->List().ReplaceRows(std::move(rows));
     gui::PumpPending();

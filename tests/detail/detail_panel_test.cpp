@@ -14,6 +14,7 @@
 #include "support/gui_input.h"
 #include "support/gui_message_box.h"
 #include "support/gui_pump.h"
+#include "support/row_texts.h"
 #include "scripted_server.h"
 #include "win/gbk.h"
 #include "win/window_text.h"
@@ -68,10 +69,10 @@ protected:
     void ShowRecords(const std::vector<Text>& records) {
         std::vector<FeedRow> rows;
         for (const Text& record : records) {
-            FeedRow row;
-            row[0] = "row";
-            row[RecordColumn] = record;
-            rows.push_back(std::move(row));
+            CellTexts cells;
+            cells[0] = "row";
+            cells[RecordColumn] = record;
+            rows.push_back(RowOfTexts(cells));
         }
         Window().List().ReplaceRows(std::move(rows));
         UpdateWindow(Window().List().Handle());

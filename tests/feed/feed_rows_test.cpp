@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/row_texts.h"
+
 namespace {
 
 using Records = std::vector<Text>;
@@ -12,17 +14,64 @@ Text Record(std::string_view profit, std::string_view extra = "") {
 
 std::vector<Text> FirstCells(const std::vector<FeedRow>& rows) {
     std::vector<Text> cells;
-    for (const FeedRow& row : rows) cells.push_back(row[0]);
+    for (const FeedRow& row : rows) cells.push_back(Text(row[0]));
     return cells;
+}
+
+Records Texts(const std::vector<std::string_view>& views) { return Records(views.begin(), views.end()); }
+
+// Records laid end to end in one shared feed, as the split leaves them.
+struct LaidOut {
+    SharedFeed feed;
+    std::vector<std::string_view> records;
+};
+LaidOut LayOut(const Records& records) {
+    Text joined;
+    for (const Text& r : records) joined += r;
+    LaidOut out{std::make_shared<const Text>(std::move(joined)), {}};
+    std::size_t at = 0;
+    for (const Text& r : records) {
+        out.records.push_back(std::string_view(*out.feed).substr(at, r.size()));
+        at += r.size();
+    }
+    return out;
+}
+
+// Standalone records, laid out in a feed first.
+using ::BuildRows;
+std::vector<FeedRow> BuildRows(const Records& records, int filter) {
+    const LaidOut laid = LayOut(records);
+    return BuildRows(laid.feed, laid.records, filter);
 }
 
 TEST(FeedRows, VisibleCellsTrimmedHiddenCellUntouched) {
     const Text record =
         "  利润: 1.74 =赔率1:　2.05　=赔率2:2.02 =盘口1:主 -0.25=盘口2: 客 +0.25=队伍1:\t红队 =停留时间:15秒=  ";
-    const FeedRow row = BuildRow(record);
-    const FeedRow expected = {"1.74", "2.05", "2.02", "主 -0.25", "客 +0.25", "\t红队", "15秒", record};
-    EXPECT_EQ(row, expected);
-    EXPECT_EQ(BuildRow(""), FeedRow{});  // an empty record: eight empty cells
+    const SharedFeed feed = std::make_shared<const Text>(record);
+    const FeedRow row = BuildRow(feed, *feed);
+    const CellTexts expected = {"1.74", "2.05", "2.02", "主 -0.25", "客 +0.25", "\t红队", "15秒", record};
+    EXPECT_EQ(TextsOfRow(row), expected);
+    EXPECT_EQ(BuildRow(feed, std::string_view(*feed).substr(0, 0)), FeedRow{});  // an empty record: eight empty cells
+}
+
+TEST(FeedRows, CellsAreRunsOfTheFeedThatTheRowsKeepAlive) {
+    LaidOut laid = LayOut({Record("1"), Record(" 2 ")});
+    std::vector<FeedRow> rows = BuildRows(laid.feed, laid.records, ShowAllFilter);
+    ASSERT_EQ(rows.size(), 2u);
+    // No copies: the cells point into the feed's one buffer.
+    EXPECT_EQ(rows[0][RecordColumn].data(), laid.records[1].data());
+    EXPECT_EQ(rows[0][0], "2");
+    EXPECT_EQ(rows[0][0].data(), laid.records[1].data() + Text("利润: ").size());
+
+    // The feed lives exactly as long as a row refers to it.
+    const std::weak_ptr<const Text> watch = laid.feed;
+    std::vector<FeedRow> kept = {rows[1]};
+    rows.clear();
+    laid.feed.reset();
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(kept[0][RecordColumn], Record("1"));
+    kept.clear();
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(FeedRows, ShowAllGivesEveryRecordLastFirst) {
@@ -68,21 +117,21 @@ TEST(FeedRows, TokenCountsOnlyAtCharacterBoundaries) {
 TEST(FeedRows, ShortAnswerIsStoredAndChangesNothingElse) {
     FeedState state;
     ASSERT_TRUE(ApplyFeed(state, ConcatText({Record("1"), " \\*", Record("2")}), ShowAllFilter));
-    const Records before = state.RecordList;
+    const Records before = Texts(state.RecordList);
     for (const Text& answer : {Text(""), Text("0123456789")}) {
         EXPECT_FALSE(ApplyFeed(state, answer, ShowAllFilter).has_value());
-        EXPECT_EQ(state.FeedText, answer);
-        EXPECT_EQ(state.RecordList, before);
+        EXPECT_EQ(*state.FeedText, answer);
+        EXPECT_EQ(Texts(state.RecordList), before);
     }
 }
 
 TEST(FeedRows, LongerAnswerReplacesRecordsAndRows) {
     FeedState state;
-    state.RecordList = {"old"};
+    ASSERT_TRUE(ApplyFeed(state, "old record one \\*old record two", ShowAllFilter));
     // Eleven bytes without a separator: one record, one row.
     auto rows = ApplyFeed(state, "01234567890", ShowAllFilter);
     ASSERT_TRUE(rows);
-    EXPECT_EQ(state.RecordList, Records{"01234567890"});
+    EXPECT_EQ(Texts(state.RecordList), Records{"01234567890"});
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0][7], "01234567890");
     EXPECT_EQ((*rows)[0][0], "");
@@ -91,8 +140,30 @@ TEST(FeedRows, LongerAnswerReplacesRecordsAndRows) {
     rows = ApplyFeed(state, ConcatText({Record("1"), " \\* \\*", Record("2"), " \\*"}), 3);
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->empty());
-    EXPECT_EQ(state.RecordList, (Records{Record("1"), "", Record("2")}));
-    EXPECT_EQ(FirstCells(*ApplyFeed(state, state.FeedText, ShowAllFilter)), (Records{"2", "", "1"}));
+    EXPECT_EQ(Texts(state.RecordList), (Records{Record("1"), "", Record("2")}));
+    EXPECT_EQ(FirstCells(*ApplyFeed(state, *state.FeedText, ShowAllFilter)), (Records{"2", "", "1"}));
+}
+
+// Each refresh holds one feed: the previous one goes with the last row that shows it, and a
+// short answer in between leaves the records readable.
+TEST(FeedRows, OldFeedGoesWithItsLastRow) {
+    FeedState state;
+    auto shown = ApplyFeed(state, ConcatText({Record("1"), " \\*", Record("2")}), ShowAllFilter);
+    ASSERT_TRUE(shown);
+    const std::weak_ptr<const Text> first = state.ListedFeed;
+    EXPECT_EQ(state.ListedFeed, state.FeedText);  // held once, not copied
+
+    ASSERT_FALSE(ApplyFeed(state, "short", ShowAllFilter));
+    EXPECT_FALSE(first.expired());
+    EXPECT_EQ(Texts(state.RecordList), (Records{Record("1"), Record("2")}));
+
+    auto next = ApplyFeed(state, ConcatText({Record("3"), " \\*"}), ShowAllFilter);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(first.expired()) << "the old rows are still shown";
+    EXPECT_EQ((*shown)[0][RecordColumn], Record("2"));
+    shown.reset();
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ((*next)[0][0], "3");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "support/gui_input.h"
 #include "support/gui_pump.h"
+#include "support/row_texts.h"
 #include "win/controls.h"
 #include "win/dpi.h"
 #include "win/gbk.h"
@@ -86,11 +87,7 @@ protected:
     // Every row replaced, as a refresh does: one row a profit, in list order.
     std::vector<FeedRow> ShowRows(std::initializer_list<const char*> profits) {
         std::vector<FeedRow> rows;
-        for (const char* p : profits) {
-            FeedRow row;
-            row[0] = p;
-            rows.push_back(row);
-        }
+        for (const char* p : profits) rows.push_back(RowOfTexts({p}));
         return host.list.ReplaceRows(std::move(rows));
     }
     void ClickRow(int row) {
@@ -148,8 +145,12 @@ TEST_F(ListViewTest, EveryRowIsTwentyPixelsHighTheFirstIncluded) {
 
 TEST_F(ListViewTest, ReplacingShowsTheNewRowsInOrderAndGivesBackTheOld) {
     ShowRows({"a", "b"});
-    std::vector<FeedRow> rows(3);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i][RecordColumn] = "R" + std::to_string(i);
+    std::vector<FeedRow> rows;
+    for (size_t i = 0; i < 3; ++i) {
+        CellTexts cells;
+        cells[RecordColumn] = "R" + std::to_string(i);
+        rows.push_back(RowOfTexts(cells));
+    }
     const std::vector<FeedRow> old = host.list.ReplaceRows(std::move(rows));
     ASSERT_EQ(old.size(), 2u);
     EXPECT_EQ(old[0][0], "a");
@@ -165,10 +166,10 @@ TEST_F(ListViewTest, CellsReadBackWholeAndShowWhatFits) {
     // A record of several kilobytes in the hidden column, GBK with double-byte characters.
     Text record;
     while (record.size() < 6000) record += "利润:3.21=队伍1:曼联 vs 切尔西=";
-    std::vector<FeedRow> rows(1);
-    rows[0][RecordColumn] = record;
-    rows[0][5] = "曼联 vs 切尔西";
-    host.list.ReplaceRows(std::move(rows));
+    CellTexts cells;
+    cells[RecordColumn] = record;
+    cells[5] = "曼联 vs 切尔西";
+    host.list.ReplaceRows({RowOfTexts(cells)});
     const int row = 0;
     EXPECT_EQ(host.list.GetCell(row, RecordColumn), record);
     EXPECT_EQ(Shown(row, 5), WideFromGbk("曼联 vs 切尔西"));
@@ -223,7 +224,7 @@ TEST_F(ListViewTest, ReplacingLeavesNoRowSelected) {
         std::vector<FeedRow> rows;
     } cases[] = {
         {"no rows", {}},
-        {"new rows", {FeedRow{"new top"}, FeedRow{"", "", "", "", "", "", "", "record"}}},
+        {"new rows", {RowOfTexts({"new top"}), RowOfTexts({"", "", "", "", "", "", "", "record"})}},
     };
     for (const auto& c : cases) {
         ShowRows({"1", "2", "3"});

@@ -14,6 +14,7 @@
 
 #include "scripted_server.h"
 #include "support/gui_pump.h"
+#include "support/row_texts.h"
 
 using namespace main_window;
 using namespace std::chrono_literals;
@@ -70,8 +71,8 @@ protected:
         gui::PumpPending();
     }
 
-    std::vector<FeedRow> Rows() {
-        std::vector<FeedRow> rows(static_cast<size_t>(window->List().RowCount()));
+    std::vector<CellTexts> Rows() {
+        std::vector<CellTexts> rows(static_cast<size_t>(window->List().RowCount()));
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < ListColumnCount; ++c)
                 rows[r][static_cast<size_t>(c)] = window->List().GetCell(static_cast<int>(r), c);
@@ -79,7 +80,7 @@ protected:
     }
     Records HiddenCells() {
         Records cells;
-        for (const FeedRow& row : Rows()) cells.push_back(row[RecordColumn]);
+        for (const CellTexts& row : Rows()) cells.push_back(row[RecordColumn]);
         return cells;
     }
     void Select(int row) {
@@ -120,7 +121,7 @@ TEST_F(RefreshTest, ShortAnswersKeepTheRowsAndTheSelection) {
     Tick();
     ASSERT_EQ(window->List().RowCount(), 3);
     Select(1);
-    const std::vector<FeedRow> before = Rows();
+    const std::vector<CellTexts> before = Rows();
     for (size_t answer = 2; answer <= 3; ++answer) {
         SCOPED_TRACE(answer == 2 ? "10 bytes" : "empty");
         Tick();
@@ -137,11 +138,11 @@ TEST_F(RefreshTest, OneRowPerRecordLastOnTopCellsTrimmedRecordUntouched) {
     Open();
     Tick();
     EXPECT_EQ(HiddenCells(), (Records{spaced, Record("2", "庄家1:Bet365="), "", Record("1")}));
-    const std::vector<FeedRow> rows = Rows();
+    const std::vector<CellTexts> rows = Rows();
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (FeedRow{"3", "1.90", "", "", "", "白队 - 黑队", "3秒", spaced}));
-    EXPECT_EQ(rows[2], FeedRow{});  // the empty record: eight empty cells
-    EXPECT_EQ(rows[3], (FeedRow{"1", "2.05", "2.02", "主 -0.25", "客 +0.25", "红队 - 蓝队", "15秒", Record("1")}));
+    EXPECT_EQ(rows[0], (CellTexts{"3", "1.90", "", "", "", "白队 - 黑队", "3秒", spaced}));
+    EXPECT_EQ(rows[2], CellTexts{});  // the empty record: eight empty cells
+    EXPECT_EQ(rows[3], (CellTexts{"1", "2.05", "2.02", "主 -0.25", "客 +0.25", "红队 - 蓝队", "15秒", Record("1")}));
 
     // Eleven bytes without a separator: one record, one row.
     Tick();
@@ -221,7 +222,7 @@ TEST_F(RefreshTest, ServerDownKeepsTheList) {
     Open();
     Tick();
     ASSERT_EQ(window->List().RowCount(), 2);
-    const std::vector<FeedRow> before = Rows();
+    const std::vector<CellTexts> before = Rows();
     server.reset();  // its port now refuses connections
     Tick();
     EXPECT_EQ(Rows(), before);
