@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
 #include "scripted_server.h"
 #include "support/gui_hang_watch.h"
+#include "support/row_texts.h"
 
 namespace ts = testing_support;
 using namespace std::chrono;
@@ -58,10 +60,12 @@ int wmain() {
         if (!window.Create(GetModuleHandleW(nullptr))) return 1;
         KillTimer(window.Handle(), MainWindow::RefreshTimerId);
         // One selected row with odds that raise no warning: the click's only wait is the fetch.
-        FeedRow row;
-        row[0] = "row";
-        row[RecordColumn] = "赔率1:2.05=赔率2:2.02=第一链接:P01=第二链接:S01=";
-        window.List().ReplaceRows({row});
+        CellTexts cells;
+        cells[0] = "row";
+        cells[RecordColumn] = "赔率1:2.05=赔率2:2.02=第一链接:P01=第二链接:S01=";
+        std::vector<FeedRow> rows;
+        rows.push_back(RowOfTexts(cells));
+        window.List().ReplaceRows(std::move(rows));
         LVITEMW selected{};
         selected.stateMask = selected.state = LVIS_SELECTED;
         SendMessageW(window.List().Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&selected));

@@ -2,6 +2,8 @@
 // link-map code; and what it keeps from scan to scan: dwell times and link names.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <chrono>
 #include <map>
 #include <string>
@@ -19,6 +21,13 @@ using namespace scanner_test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The rows the program's list shows for a feed under a filter, built by the refresh's own code.
+std::vector<FeedRow> ListRows(const Text& feed, int filter) {
+    FeedState state;
+    std::optional<std::vector<FeedRow>> rows = ApplyFeed(state, feed, filter);
+    return rows ? std::move(*rows) : std::vector<FeedRow>{};
+}
 
 TimePoint At(const char* t) { return TimePoint(std::chrono::milliseconds(*ParseTimestamp(t))); }
 
@@ -103,15 +112,15 @@ TEST(ScannerFeed, ReadsBackWithTheProgramsOwnCodeFieldByField) {
         names.push_back(second);
     }
     // The best profit in the program's top row; each record under its two bookmakers' buttons.
-    const std::vector<FeedRow> rows = BuildRows(records, ShowAllFilter);
+    const std::vector<FeedRow> rows = ListRows(r.texts.feed, ShowAllFilter);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], "2.4138");
     EXPECT_EQ(rows[1][0], "1.7445");
     const int pinnacle = 6, bet365 = 1, dafa = 2, newbb = 4;
-    EXPECT_EQ(BuildRows(records, pinnacle).size(), 1u);
-    EXPECT_EQ(BuildRows(records, bet365)[0][0], "2.4138");
-    EXPECT_EQ(BuildRows(records, dafa).size(), 1u);
-    EXPECT_TRUE(BuildRows(records, newbb).empty());
+    EXPECT_EQ(ListRows(r.texts.feed, pinnacle).size(), 1u);
+    EXPECT_EQ(ListRows(r.texts.feed, bet365).at(0)[0], "2.4138");
+    EXPECT_EQ(ListRows(r.texts.feed, dafa).size(), 1u);
+    EXPECT_TRUE(ListRows(r.texts.feed, newbb).empty());
 
     EXPECT_EQ(r.texts.notes.find('\0'), std::string::npos);
     EXPECT_GE(SplitText(r.texts.notes, "|").size(), 4u);
@@ -129,8 +138,8 @@ TEST(ScannerFeed, WithNothingToShowTheFeedStillReplacesTheOldRows) {
     EXPECT_FALSE(IsShortFeed(r.texts.feed)) << "a short answer would leave stale rows on screen";
     const std::vector<Text> records = SplitFeed(r.texts.feed);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(BuildRow(records[0])[5], "暂无套利机会");
-    for (int filter = 1; filter < FilterCount; ++filter) EXPECT_TRUE(BuildRows(records, filter).empty());
+    EXPECT_EQ(ListRows(r.texts.feed, ShowAllFilter).at(0)[5], "暂无套利机会");
+    for (int filter = 1; filter < FilterCount; ++filter) EXPECT_TRUE(ListRows(r.texts.feed, filter).empty());
 }
 
 TEST(ScannerFeed, KeepsTheLastGoodSnapshotOfASource) {
