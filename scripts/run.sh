@@ -28,6 +28,10 @@ fi
 if [ "$port" = 80 ]; then base=http://127.0.0.1; else base=http://127.0.0.1:$port; fi
 
 "$root/scripts/setup.sh"
+. "$root/scripts/wine-env.sh"
+# A first run makes the Wine prefix while it builds (about 15 s saved).
+( corvanta_wine_prefix "$root" >/dev/null ) &
+prefix_pid=$!
 cmake -S "$root" -B "$build" -G Ninja -DCORVANTA_SERVER_BASE="$base" >/dev/null
 # Only what this script starts: the Windows configure step draws the icon natively, then the
 # program alone is built, not the tests and tools of a full build; the data server and its odds
@@ -43,7 +47,7 @@ if { [ -z "${DISPLAY:-}" ] || [ "${CORVANTA_XVFB:-}" = 1 ]; } && [ -z "${CORVANT
   CORVANTA_SHOT=$build/screenshot.png
 fi
 
-. "$root/scripts/wine-env.sh"
+wait "$prefix_pid" || true
 server_pid=
 sim_pid=
 app_pid=

@@ -2,12 +2,24 @@
 # none, and a running wineserver so every Wine process starts in a fraction of a second.
 # Everything started here is stopped by corvanta_wine_stop (the scripts trap EXIT on it).
 
-corvanta_wine_start() {
-  local root=$1
-  export WINEPREFIX=${CORVANTA_WINEPREFIX:-$root/build/wineprefix}
+# corvanta_wine_prefix <root>: the project's Wine prefix, made when it does not exist yet. It needs
+# no display, so a first run can make it in the background while it builds.
+corvanta_wine_prefix() {
+  export WINEPREFIX=${CORVANTA_WINEPREFIX:-$1/build/wineprefix}
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
+  # Chinese texts render once the prefix is made under a Chinese UTF-8 locale.
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine: creating prefix $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+}
+
+corvanta_wine_start() {
+  local root=$1
   CORVANTA_XVFB_PID=
   if [ -z "${DISPLAY:-}" ] || [ "${CORVANTA_XVFB:-}" = 1 ]; then
     local fd_file
@@ -29,12 +41,7 @@ corvanta_wine_start() {
     fi
     export DISPLAY=":$number"
   fi
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "wine: creating prefix $WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
-  fi
+  corvanta_wine_prefix "$root"
   # Debian's Wine looks for its own fonts where they are not, so without this copy the caption
   # buttons come out as the letters of the Marlett font's stand-in.
   local fonts=$WINEPREFIX/drive_c/windows/Fonts
