@@ -5,34 +5,20 @@
 #include <functional>
 #include <unordered_map>
 
+#include "scanner/names.h"
+
 namespace scanner {
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool SameFolded(std::string_view a, std::string_view b) {
-    a = Trim(a);
-    b = Trim(b);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 std::uint64_t HashFolded(std::uint64_t h, std::string_view s) {
-    for (char c : Trim(s)) h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 0x100000001B3ull;
+    for (char c : TrimBlanks(s)) h = (h ^ static_cast<unsigned char>(bytes::FoldAscii(c))) * 0x100000001B3ull;
     return (h ^ 0xFF) * 0x100000001B3ull;
 }
 
 bool SameMatch(const Event& x, const Event& y) {
-    return x.commence == y.commence && SameFolded(x.sportKey, y.sportKey) && SameFolded(x.home, y.home) &&
-           SameFolded(x.away, y.away);
+    return x.commence == y.commence && SameName(x.sportKey, y.sportKey) && SameName(x.home, y.home) &&
+           SameName(x.away, y.away);
 }
 
 std::uint64_t MatchHash(const Event& e) {
@@ -184,7 +170,7 @@ double ProfitPercent(double a, double b) { return (1 / (1 / a + 1 / b) - 1) * 10
 std::string MatchKey(const Event& e) {
     std::string key;
     for (std::string_view part : {e.sportKey, e.home, e.away}) {
-        for (char c : Trim(part)) key += FoldAscii(c);
+        for (char c : TrimBlanks(part)) key += bytes::FoldAscii(c);
         key += '\x1F';
     }
     return key + std::to_string(e.commence);

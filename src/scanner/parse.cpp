@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "scanner/names.h"
 #include "scanner/pipeline.h"
 #include "scanner/snapshot.h"
 #include "scanner/timestamp.h"
@@ -119,24 +120,6 @@ OutcomeKey Classify(od::raw_json_string k) {
     if (std::memcmp(r, "price\"", 6) == 0) return OutcomeKey::Price;
     if (std::memcmp(r, "point\"", 6) == 0) return OutcomeKey::Point;
     return OutcomeKey::Other;
-}
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    a = Trim(a);
-    b = Trim(b);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
 }
 
 // Printable ASCII of an input text, cut short, for a log line.
