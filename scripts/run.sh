@@ -12,8 +12,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_BUILD:-$root/build}
 app=$build/windows/src/app/corvanta.exe
-scanner=$build/src/scanner/corvanta-scanner
-sim=$build/tools/odds_sim/corvanta-odds-sim
+scanner=$build/server/src/scanner/corvanta-scanner
+sim=$build/server/tools/odds_sim/corvanta-odds-sim
 
 # The program's server address is fixed when it is built. Port 80 needs root (or a system
 # that lets anyone bind it); otherwise server and program both use 8080.
@@ -38,7 +38,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCORVANTA_SERVER_BASE="$base" >/dev/null
 # are native.
 cmake --build "$build" -j2 --target windows-configure
 cmake --build "$build/windows" -j2 --target corvanta
-cmake --build "$build" -j2 --target corvanta-scanner corvanta-odds-sim
+# The data server and its odds in a release build of their own: the test build's sanitizers
+# would only make them slower to build and to run.
+cmake -S "$root" -B "$build/server" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANTA_WINDOWS=OFF \
+  -DCORVANTA_SANITIZE=OFF >/dev/null
+cmake --build "$build/server" -j2 --target corvanta-scanner corvanta-odds-sim
 for exe in "$app" "$scanner" "$sim"; do
   [ -f "$exe" ] || { echo "run: $exe was not built" >&2; exit 1; }
 done

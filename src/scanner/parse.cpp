@@ -542,7 +542,13 @@ void Parser::Skip(const EventDraft& d, std::size_t index, const char* fault, int
     }
     ++logged_;
     std::string line = "odds " + LogText(source_) + ": event ";
-    line += d.id.empty() ? "#" + std::to_string(index) : LogText(d.id);
+    if (d.id.empty()) {
+        // Appended in two steps: "#" + std::to_string(...) trips a false -Wrestrict in GCC 12.
+        line += '#';
+        line += std::to_string(index);
+    } else {
+        line += LogText(d.id);
+    }
     if (markets > 0)
         line += ": " + std::to_string(markets) + (markets == 1 ? " market" : " markets") + " skipped, ";
     else
