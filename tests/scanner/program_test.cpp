@@ -31,8 +31,10 @@ struct OddsDir {
 };
 
 // Far-future matches and an age limit of a century keep these fixed prices fresh.
-const std::vector<std::string> kFresh = {"--max-age", "3153600000", "--port", "0",
-                                         "--interval", "0.2"};
+std::vector<std::string> WithFreshPrices(std::vector<std::string> args) {
+    args.insert(args.end(), {"--max-age", "3153600000", "--port", "0", "--interval", "0.2"});
+    return args;
+}
 
 std::string ArbitrageSnapshot(double home, double away) {
     return Array({EventJson({{"pinnacle", "2026-12-12T12:00:00Z", H2h(home, 1.5), ""},
@@ -63,9 +65,7 @@ TEST(ScannerProgram, PublishesKeepsTheLastGoodSnapshotAndStopsOnSigterm) {
     OddsDir odds;
     // 1/2.2 + 1/2.2 = 0.909...: a profit of 10 %.
     odds.Put("alpha.json", ArbitrageSnapshot(2.2, 2.2));
-    std::vector<std::string> args = {"--odds", odds.path.string()};
-    args.insert(args.end(), kFresh.begin(), kFresh.end());
-    ScannerProcess scanner(args);
+    ScannerProcess scanner(WithFreshPrices({"--odds", odds.path.string()}));
     const int port = scanner.Port();
     ASSERT_NE(port, 0) << scanner.log;
 
@@ -100,9 +100,7 @@ TEST(ScannerProgram, PublishesKeepsTheLastGoodSnapshotAndStopsOnSigterm) {
 TEST(ScannerProgram, StopsOnSigintAndDropsADeletedSource) {
     OddsDir odds;
     odds.Put("alpha.json", ArbitrageSnapshot(2.2, 2.2));
-    std::vector<std::string> args = {"--odds", odds.path.string()};
-    args.insert(args.end(), kFresh.begin(), kFresh.end());
-    ScannerProcess scanner(args);
+    ScannerProcess scanner(WithFreshPrices({"--odds", odds.path.string()}));
     const int port = scanner.Port();
     ASSERT_NE(port, 0) << scanner.log;
     ASSERT_NE(WaitForFeed(port, "10.0000").find("10.0000"), std::string::npos) << scanner.log;
@@ -117,8 +115,7 @@ TEST(ScannerProgram, FetchesWithTheKeyAndKeepsTheLastGoodAnswer) {
     setenv("CORVANTA_ODDS_KEY", "k-93a7f1", 1);
     std::vector<std::string> args = {"--fetch", provider.Url("/odds?apiKey={KEY}"),
                                      "--fetch-interval", "0.2"};
-    args.insert(args.end(), kFresh.begin(), kFresh.end());
-    ScannerProcess scanner(args);
+    ScannerProcess scanner(WithFreshPrices(args));
     unsetenv("CORVANTA_ODDS_KEY");
     const int port = scanner.Port();
     ASSERT_NE(port, 0) << scanner.log;

@@ -48,6 +48,18 @@ public:
         return true;
     }
 
+    enum class Read { Nothing, Data, Closed };
+    // Waits up to limit for bytes and appends what arrives.
+    Read ReadSome(std::chrono::milliseconds limit) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(limit.count())) <= 0) return Read::Nothing;
+        char buf[65536];
+        const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return Read::Closed;
+        received_.append(buf, static_cast<size_t>(n));
+        return Read::Data;
+    }
+
     // Reads until the peer closes or the deadline passes; true when it closed.
     bool ReadUntilClosed(std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -55,12 +67,7 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buf[65536];
-            const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0) return true;
-            received_.append(buf, static_cast<size_t>(n));
+            if (ReadSome(left) == Read::Closed) return true;
         }
     }
 
@@ -79,12 +86,7 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buf[65536];
-            const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0) return false;
-            received_.append(buf, static_cast<size_t>(n));
+            if (ReadSome(left) == Read::Closed) return false;
         }
     }
 
