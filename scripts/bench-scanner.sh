@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANTA_BENCH_BUILD:-$root/build-bench}
-seconds=${CORVANTA_BENCH_SECONDS:-10}
+seconds=${CORVANTA_BENCH_SECONDS:-8}
 
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANTA_WINDOWS=OFF \
@@ -41,8 +41,20 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "== scan cycle: 10,000 events x 20 bookmakers x 3 markets, one file replaced whole each cycle"
 "$sim" --out "$work/big" --events 10000 --bookmakers 20 --sources 1 --once
 big=$work/big/source-a.json
-bare=$("$bench" bare "$big")
-cycle=$("$bench" cycle "$big" 2>/dev/null)
+# Three processes of each, alternated so that a busy moment on the machine touches both alike;
+# the figures shown are those of the run with the median cycle (or bare pass).
+bares=() cycles=()
+for _ in 1 2 3; do
+  bares+=("$("$bench" bare "$big")")
+  cycles+=("$("$bench" cycle "$big" 2>/dev/null)")
+done
+median_run() {
+  local key=$1; shift
+  local line
+  for line in "$@"; do echo "$(value "$key" "$line") $line"; done | sort -n | sed -n '2s/^[^ ]* //p'
+}
+bare=$(median_run bare_ms "${bares[@]}")
+cycle=$(median_run cycle_ms "${cycles[@]}")
 bare_ms=$(value bare_ms "$bare")
 cycle_ms=$(value cycle_ms "$cycle")
 snapshot_mb=$(value snapshot_mb "$cycle")
@@ -95,8 +107,18 @@ run_wrk() {
   echo "$rps $lat ${errors:-none}${non2xx:+ non-2xx $non2xx}"
 }
 
+# Three run_wrk summaries as one: the median requests/s, the median p99, and the errors of
+# every run that had any ("none" when none did).
+median_wrk() {
+  local rps p99 errors
+  rps=$(printf '%s\n' "$@" | awk '{ print $1 }' | sort -g | sed -n 2p)
+  p99=$(printf '%s\n' "$@" | awk '{ print $2 }' | sort -g | sed -n 2p)
+  errors=$(printf '%s\n' "$@" | cut -d' ' -f3- | grep -v '^none$' | paste -sd';' -)
+  echo "$rps $p99 ${errors:-none}"
+}
+
 echo
-echo "== serving: wrk -t2 -c256 -d${seconds}s, scanner (rescanning every 2 s) against nginx serving the same bytes"
+echo "== serving: wrk -t2 -c256 -d${seconds}s, medians of 3 runs each, scanner (rescanning every 2 s) against nginx serving the same bytes"
 printf '  %-6s %-11s %12s %12s %7s %10s %10s   %s\n' feed mode scanner-rps nginx-rps ratio "p99 ms" "nginx p99" "errors (scanner / nginx)"
 for size in 100k 1m; do
   if [ "$size" = 100k ]; then events=1300 rate=0.01; else events=2700 rate=0.05; fi
@@ -148,8 +170,15 @@ CONF
   for mode in keep-alive close; do
     headers=()
     [ "$mode" = close ] && headers=(-H "Connection: close")
-    read -r s_rps s_p99 s_err <<<"$(run_wrk "${headers[@]}" "http://127.0.0.1:$port/777.asp")"
-    read -r n_rps n_p99 n_err <<<"$(run_wrk "${headers[@]}" "http://127.0.0.1:$nginx_port/777.asp")"
+    # The two servers take turns, three runs each: the p99 of one run swings by half with what
+    # else the two cores are doing. Shown: the median of each figure, and any errors seen.
+    s_runs=() n_runs=()
+    for _ in 1 2 3; do
+      s_runs+=("$(run_wrk "${headers[@]}" "http://127.0.0.1:$port/777.asp")")
+      n_runs+=("$(run_wrk "${headers[@]}" "http://127.0.0.1:$nginx_port/777.asp")")
+    done
+    read -r s_rps s_p99 s_err <<<"$(median_wrk "${s_runs[@]}")"
+    read -r n_rps n_p99 n_err <<<"$(median_wrk "${n_runs[@]}")"
     printf '  %-6s %-11s %12.0f %12.0f %6sx %10.1f %10.1f   %s / %s\n' "${feed_kb}KB" "$mode" \
       "$s_rps" "$n_rps" "$(ratio "$s_rps" "$n_rps")" "$s_p99" "$n_p99" "$s_err" "$n_err"
   done

@@ -15,6 +15,7 @@ inline std::string_view TrimBlanks(std::string_view s) {
 }
 
 inline bool SameName(std::string_view a, std::string_view b) {
+    if (a == b) return true;  // most feeds spell a name the same way every time
     a = TrimBlanks(a);
     b = TrimBlanks(b);
     if (a.size() != b.size()) return false;

@@ -1,6 +1,7 @@
 // ParseSnapshot: one forward pass of simdjson's on-demand parser over the file's bytes. Strings
 // are read as views into the parser's buffer and copied only when kept; bookmaker keys and
 // titles are stored once per snapshot.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -93,6 +94,29 @@ struct EventDraft {
     const char* fault = nullptr;  // the event is skipped
 };
 
+// Whether s holds a backslash, eight bytes at a time: this runs for every name in the file. The
+// text lies inside the parser's padded buffer, so whole words past its end can be read; their
+// bytes are masked off.
+bool HasBackslash(std::string_view s) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return s.find('\\') != std::string_view::npos;
+    } else {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        const auto hits = [&](std::size_t at) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + at, sizeof w);
+            w ^= ones * '\\';  // a backslash becomes a zero byte
+            return (w - ones) & ~w & highs;
+        };
+        std::size_t at = 0;
+        for (; at + 8 <= s.size(); at += 8)
+            if (hits(at)) return true;
+        const std::size_t rest = s.size() - at;
+        return rest > 0 && (hits(at) & ((std::uint64_t{1} << (rest * 8)) - 1)) != 0;
+    }
+}
+
 // A string value as a view of the input itself: most texts hold no escape, and copying every
 // outcome name and time into the parser's buffer would cost as much memory as the snapshot.
 // Escaped strings still go through the parser. Wrong types come back as INCORRECT_TYPE.
@@ -103,7 +127,7 @@ error_code StringView(od::value& v, std::string_view& out) {
         token.remove_suffix(1);
     if (token.size() >= 2 && token.back() == '"') {
         const std::string_view inner = token.substr(1, token.size() - 2);
-        if (inner.find('\\') == std::string_view::npos) {
+        if (!HasBackslash(inner)) {
             out = inner;
             return simdjson::SUCCESS;
         }
@@ -483,9 +507,11 @@ void Parser::BuildQuotes(const EventDraft& d, const char*& fault, int& skipped) 
             q.priceB = bPrice;
             s_.quotes.push_back(q);
         };
-        // Each outcome's side once: 0 home or Over, 1 away or Under, 2 neither.
+        // Each outcome's side once: 0 home or Over, 1 away or Under, 2 neither. An h2h market
+        // with a draw is never paired, so its names are not compared at all.
+        const bool paired = !why && (market != Market::H2h || n == 2);
         side_.resize(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t i = 0; i < n && paired; ++i) {
             const bool twoTeams = market != Market::Totals;
             side_[i] = SameName(o[i].name, twoTeams ? d.home : "Over")    ? 0
                        : SameName(o[i].name, twoTeams ? d.away : "Under") ? 1
