@@ -47,10 +47,14 @@ struct BookmakerRef {
 class Arena {
 public:
     std::string_view Store(std::string_view s);
+    // Forgets every string but keeps the standard blocks for the strings to come.
+    void Clear();
 
 private:
     static constexpr std::size_t BlockSize = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<std::unique_ptr<char[]>> blocks_;  // BlockSize each; the first `filled_` in use
+    std::vector<std::unique_ptr<char[]>> large_;   // one long string each
+    std::size_t filled_ = 0;
     char* current_ = nullptr;
     std::size_t used_ = 0;
 };
@@ -61,6 +65,9 @@ struct Snapshot {
     std::vector<std::string_view> links{std::string_view{}};
     std::vector<Event> events;
     std::vector<Quote> quotes;
+
+    // Empty again, keeping the memory: a released snapshot's storage serves the next parse.
+    void Clear();
 };
 
 // Longest team, league, sport or bookmaker text taken from a snapshot; longer ones skip the event.

@@ -30,6 +30,24 @@ Parsed Parse(const std::string& json) {
 
 Millis At(const char* t) { return *ParseTimestamp(t); }
 
+// Everything a snapshot holds, as one text to compare.
+std::string Describe(const Snapshot& s) {
+    std::string d;
+    for (const BookmakerRef& b : s.bookmakers) d += "book " + std::string(b.key) + "/" + std::string(b.title) + "\n";
+    for (const std::string_view link : s.links) d += "link " + std::string(link) + "\n";
+    for (const Event& e : s.events) {
+        d += "event " + std::string(e.id) + " " + std::string(e.sportKey) + " " + std::string(e.home) +
+             " v " + std::string(e.away) + " " + std::to_string(e.commence) + "\n";
+        for (std::uint32_t i = e.firstQuote; i < e.firstQuote + e.quoteCount; ++i) {
+            const Quote& q = s.quotes[i];
+            d += "  quote " + std::to_string(static_cast<int>(q.market)) + " " + std::to_string(q.line) + " " +
+                 std::to_string(q.priceA) + " " + std::to_string(q.priceB) + " book " +
+                 std::to_string(q.bookmaker) + " link " + std::to_string(q.link) + "\n";
+        }
+    }
+    return d + "quotes " + std::to_string(s.quotes.size()) + "\n";
+}
+
 }  // namespace
 
 TEST(ParseSnapshot, KeepsEveryTwoWayLineWithItsSides) {
@@ -82,6 +100,28 @@ TEST(ParseSnapshot, KeepsEveryTwoWayLineWithItsSides) {
         EXPECT_EQ(q.bookmaker, want[i].book);
         EXPECT_EQ(s.links[q.link], want[i].link ? "https://example.com/ev-1" : "");
     }
+}
+
+// A released snapshot's memory serves the next parse: nothing of the old one may show through.
+TEST(ParseSnapshot, ASnapshotBuiltInAReleasedOnesMemoryHoldsOnlyItsOwn) {
+    std::vector<std::string> big;
+    for (int i = 0; i < 300; ++i) {
+        big.push_back(EventJson({{"pinnacle", "2026-12-12T12:00:01Z", H2h(2.1, 3.4) + "," + Total(2.5, 1.9, 1.98),
+                                  "https://example.com/big-" + std::to_string(i)},
+                                 {"bet365", "2026-12-12T12:00:02Z", Spread(-0.5, 1.95, 0.5, 1.92)}},
+                                "big-" + std::to_string(i), "2026-12-12T20:45:00Z", "Home " + std::to_string(i),
+                                "Away " + std::to_string(i)));
+    }
+    const std::string small = Array({EventJson(
+        {{"sbobet", "2026-12-12T12:00:03Z", H2h(2.5, 2.6, "Leeds", "Hull"), "https://example.com/small"}},
+        "small", "2026-12-13T19:00:00Z", "Leeds", "Hull")});
+
+    const std::string fresh = Describe(*Parse(small).snapshot);
+    Parse(Array(big));  // parsed and released at once: its storage is kept for the next parse
+    const Parsed again = Parse(small);
+    ASSERT_TRUE(again.snapshot);
+    EXPECT_EQ(Describe(*again.snapshot), fresh);
+    EXPECT_EQ(again.snapshot->quotes.size(), 1u);
 }
 
 TEST(ParseSnapshot, TakesOnlyLinesBothSidesOfWhichArePriced) {
