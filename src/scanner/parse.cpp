@@ -236,6 +236,7 @@ private:
     std::vector<RawOutcome> outcomes_;
     std::vector<std::uint8_t> side_;
     std::vector<std::string_view> bookKeys_, bookTitles_;
+    std::size_t lastBook_ = static_cast<std::size_t>(-1);  // the index BookmakerIndex gave last
     int logged_ = 0;
     int unlogged_ = 0;
     char lastTime_[40] = {};
@@ -417,11 +418,18 @@ error_code Parser::ParseBookmaker(od::object o, EventDraft& d) {
 }
 
 std::uint16_t Parser::BookmakerIndex(std::string_view key) {
-    if (const auto it = bookIndex_.find(key); it != bookIndex_.end()) return it->second;
+    // Events list their bookmakers in much the same order: try the one after the last first.
+    const std::size_t next = lastBook_ + 1;
+    if (next < bookKeys_.size() && bookKeys_[next] == key) return static_cast<std::uint16_t>(lastBook_ = next);
+    if (const auto it = bookIndex_.find(key); it != bookIndex_.end()) {
+        lastBook_ = it->second;
+        return it->second;
+    }
     // More bookmakers than that in one file is not an odds feed; they share the last slot.
     if (bookKeys_.size() >= 0xFFFF) return 0xFFFE;
     const std::string_view stored = s_.strings.Store(key);
     const auto index = static_cast<std::uint16_t>(bookKeys_.size());
+    lastBook_ = index;
     bookKeys_.push_back(stored);
     bookTitles_.push_back({});
     bookIndex_.emplace(stored, index);
