@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The scanner's benchmarks, side by side in one run on this machine:
 #  1. one scan cycle on a 10,000-event x 20-bookmaker x 3-market snapshot (about 100 MB),
-#     against a bare simdjson on-demand pass that visits every price, and peak memory;
+#     against a bare simdjson on-demand pass that visits every price, in turns, and peak memory;
 #  2. wrk against the scanner and against nginx serving the same feed bytes as a static file,
 #     256 connections, a 100 KB and a 1 MB feed, keep-alive and Connection: close, while the
 #     scanner rescans its snapshot every 2 s.
@@ -41,30 +41,22 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "== scan cycle: 10,000 events x 20 bookmakers x 3 markets, one file replaced whole each cycle"
 "$sim" --out "$work/big" --events 10000 --bookmakers 20 --sources 1 --once
 big=$work/big/source-a.json
-# Three processes of each, alternated so that a busy moment on the machine touches both alike;
-# the figures shown are those of the run with the median cycle (or bare pass).
-bares=() cycles=()
-for _ in 1 2 3; do
-  bares+=("$("$bench" bare "$big")")
-  cycles+=("$("$bench" cycle "$big" 2>/dev/null)")
-done
-median_run() {
-  local key=$1; shift
-  local line
-  for line in "$@"; do echo "$(value "$key" "$line") $line"; done | sort -n | sed -n '2s/^[^ ]* //p'
-}
-bare=$(median_run bare_ms "${bares[@]}")
-cycle=$(median_run cycle_ms "${cycles[@]}")
-bare_ms=$(value bare_ms "$bare")
-cycle_ms=$(value cycle_ms "$cycle")
+# Three runs; each times the cycles alone (and their peak memory), then bare passes and cycles
+# in turn on the same bytes. Shown: the run with the median ratio of cycle to bare pass.
+runs=()
+for _ in 1 2 3; do runs+=("$("$bench" "$big" 2>/dev/null)"); done
+cycle=$(for line in "${runs[@]}"; do echo "$(value paired_ratio "$line") $line"; done |
+  sort -n | sed -n '2s/^[^ ]* //p')
 snapshot_mb=$(value snapshot_mb "$cycle")
 peak_mb=$(value cycle_peak_mb "$cycle")
 printf '  snapshot                 %s MB, %s events, %s lines, %s opportunities, feed %s KB\n' \
   "$snapshot_mb" "$(value events "$cycle")" "$(value lines "$cycle")" \
   "$(value opportunities "$cycle")" "$(value feed_kb "$cycle")"
-printf '  bare on-demand pass      %8.1f ms   (%s prices)\n' "$bare_ms" "$(value prices "$bare")"
-printf '  cycle (parse+scan+texts) %8.1f ms   %s x the bare pass (target <= 2.5)\n' \
-  "$cycle_ms" "$(ratio "$cycle_ms" "$bare_ms")"
+printf '  in turns, medians of 7:  bare on-demand pass %.1f ms (%s prices), cycle %.1f ms\n' \
+  "$(value paired_bare_ms "$cycle")" "$(value prices "$cycle")" "$(value paired_cycle_ms "$cycle")"
+printf '  cycle / bare pass        %8s     (target <= 2.5; median of the 7 pairs'"'"' ratios)\n' \
+  "$(value paired_ratio "$cycle")"
+printf '  cycles alone             %8.1f ms   (parse+scan+texts)\n' "$(value cycle_ms "$cycle")"
 printf '    of which parse         %8.1f ms\n' "$(value parse_ms "$cycle")"
 printf '    of which scan+texts    %8.1f ms   (target <= 30 ms); again on the same snapshot: %s ms\n' \
   "$(value scan_render_ms "$cycle")" "$(value rescan_ms "$cycle")"

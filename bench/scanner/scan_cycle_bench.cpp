@@ -1,14 +1,15 @@
-// Times the scanner's work on one large snapshot file, or a bare simdjson pass over the same
-// bytes for comparison, and reports the process's peak memory. Run each mode in its own
-// process so the peaks do not mix.
-//   scan_cycle_bench cycle FILE   read, parse, scan and render, the snapshot replaced each cycle
-//   scan_cycle_bench bare FILE    on-demand pass that visits every price
+// Times the scanner's work on one large snapshot file against a bare simdjson pass over the same
+// bytes, and reports the process's peak memory.
+//   scan_cycle_bench FILE
+// First the cycles alone (read, parse, scan and render, the snapshot replaced each cycle), for
+// the peak memory of the scanner's own work; then bare passes and cycles taking turns on the
+// same bytes, so that a busy moment on the machine touches both alike.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,92 +44,127 @@ simdjson::padded_string Load(const char* path) {
     return std::move(loaded).value_unsafe();
 }
 
-int Bare(const char* path) {
-    const simdjson::padded_string json = Load(path);
+// The yardstick: simdjson's on-demand API walking to every price and reading it.
+struct BarePass {
     simdjson::ondemand::parser parser;
-    std::vector<double> times;
-    double sum = 0;
-    size_t prices = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    double checksum = 0;
+    std::size_t prices = 0;
+
+    double Run(const simdjson::padded_string& json) {
         const auto start = Clock::now();
-        sum = 0;
+        checksum = 0;
         prices = 0;
         auto doc = parser.iterate(json);
         for (auto event : doc.get_array()) {
             for (auto book : event["bookmakers"].get_array()) {
                 for (auto market : book["markets"].get_array()) {
                     for (auto outcome : market["outcomes"].get_array()) {
-                        sum += outcome["price"].get_double();
+                        checksum += outcome["price"].get_double();
                         ++prices;
                     }
                 }
             }
         }
-        times.push_back(Ms(Clock::now() - start));
+        return Ms(Clock::now() - start);
     }
-    std::printf("bare_ms=%.1f bare_best_ms=%.1f prices=%zu checksum=%.2f bare_peak_mb=%.1f\n",
-                Median(times), *std::min_element(times.begin(), times.end()), prices, sum,
-                PeakMb());
-    return 0;
-}
+};
 
-int Cycle(const char* path) {
-    // The match start times lie ahead of the file's own clock; scan at the time it was written.
-    scanner::ScanOptions options;
-    options.maxAge = std::chrono::hours(24);
-    scanner::Scanner scan(options, [](std::string_view line) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-    });
-    std::vector<double> read, parse, scanMs, cycle;
-    scanner::ScanStats stats;
-    size_t bytes = 0, feedBytes = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto t0 = Clock::now();
-        simdjson::padded_string json = Load(path);
+// The scanner's cycle on one snapshot file, as the program runs it: parse, swap the source's
+// snapshot, scan and render. The file's bytes are freed after the scan, as the program does.
+struct CycleTimes {
+    double parse = 0, scan = 0, cycle = 0;
+};
+
+class ScanCycle {
+public:
+    ScanCycle()
+        : scan_(Options(), [](std::string_view line) {
+              std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+          }) {}
+
+    bool Run(const simdjson::padded_string& json, CycleTimes& t) {
         const auto t1 = Clock::now();
         auto snapshot = scanner::ParseSnapshot(json, "bench", [](std::string_view) {});
-        if (!snapshot) {
-            std::fprintf(stderr, "the snapshot does not parse\n");
-            return 1;
-        }
-        bytes = json.size();
-        json = simdjson::padded_string();  // the bytes are not needed once parsed
+        if (!snapshot) return false;
         const auto now = std::chrono::system_clock::now();
-        scan.SetSource("bench", std::move(snapshot), now);
+        scan_.SetSource("bench", std::move(snapshot), now);
         const auto t2 = Clock::now();
-        const scanner::ScanResult result = scan.Scan(now);
+        const scanner::ScanResult result = scan_.Scan(now);
         const auto t3 = Clock::now();
         stats = result.stats;
         feedBytes = result.texts.feed.size();
-        read.push_back(Ms(t1 - t0));
-        parse.push_back(Ms(t2 - t1));
-        scanMs.push_back(Ms(t3 - t2));
-        cycle.push_back(Ms(t3 - t1));
+        t = {Ms(t2 - t1), Ms(t3 - t2), Ms(t3 - t1)};
+        return true;
     }
-    // The scan alone, on a snapshot already in place.
-    std::vector<double> rescans;
-    for (int round = 0; round < kRounds; ++round) {
+
+    double Rescan() {
         const auto start = Clock::now();
-        scan.Scan(std::chrono::system_clock::now());
-        rescans.push_back(Ms(Clock::now() - start));
+        scan_.Scan(std::chrono::system_clock::now());
+        return Ms(Clock::now() - start);
     }
-    std::printf("snapshot_mb=%.1f events=%d lines=%d opportunities=%d feed_kb=%.1f read_ms=%.1f "
-                "parse_ms=%.1f scan_render_ms=%.1f rescan_ms=%.1f cycle_ms=%.1f "
-                "cycle_peak_mb=%.1f\n",
-                bytes / 1e6, stats.events, stats.lines, stats.opportunities, feedBytes / 1e3,
-                Median(read), Median(parse), Median(scanMs), Median(rescans), Median(cycle),
-                PeakMb());
-    return 0;
-}
+
+    scanner::ScanStats stats;
+    std::size_t feedBytes = 0;
+
+private:
+    // The match start times lie ahead of the file's own clock; scan at the time it was written.
+    static scanner::ScanOptions Options() {
+        scanner::ScanOptions options;
+        options.maxAge = std::chrono::hours(24);
+        return options;
+    }
+
+    scanner::Scanner scan_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: scan_cycle_bench cycle|bare FILE\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: scan_cycle_bench FILE\n");
         return 2;
     }
-    if (std::strcmp(argv[1], "bare") == 0) return Bare(argv[2]);
-    if (std::strcmp(argv[1], "cycle") == 0) return Cycle(argv[2]);
-    return 2;
+    const char* path = argv[1];
+    ScanCycle cycle;
+    std::vector<double> read, parse, scan, cycles, rescans;
+    std::size_t bytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = Clock::now();
+        simdjson::padded_string json = Load(path);
+        read.push_back(Ms(Clock::now() - start));
+        bytes = json.size();
+        CycleTimes t;
+        if (!cycle.Run(json, t)) {
+            std::fprintf(stderr, "the snapshot does not parse\n");
+            return 1;
+        }
+        parse.push_back(t.parse);
+        scan.push_back(t.scan);
+        cycles.push_back(t.cycle);
+    }
+    for (int round = 0; round < kRounds; ++round) rescans.push_back(cycle.Rescan());
+    // Read before the bare passes, whose own parser would add its buffers.
+    const double peak = PeakMb();
+
+    BarePass bare;
+    std::vector<double> pairedBare, pairedCycle, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const simdjson::padded_string json = Load(path);
+        const double b = bare.Run(json);
+        CycleTimes t;
+        if (!cycle.Run(json, t)) return 1;
+        pairedBare.push_back(b);
+        pairedCycle.push_back(t.cycle);
+        ratios.push_back(t.cycle / b);
+    }
+
+    const scanner::ScanStats& s = cycle.stats;
+    std::printf("snapshot_mb=%.1f events=%d lines=%d opportunities=%d feed_kb=%.1f prices=%zu "
+                "checksum=%.2f read_ms=%.1f parse_ms=%.1f scan_render_ms=%.1f rescan_ms=%.1f "
+                "cycle_ms=%.1f cycle_peak_mb=%.1f paired_bare_ms=%.1f paired_cycle_ms=%.1f "
+                "paired_ratio=%.2f\n",
+                bytes / 1e6, s.events, s.lines, s.opportunities, cycle.feedBytes / 1e3, bare.prices,
+                bare.checksum, Median(read), Median(parse), Median(scan), Median(rescans),
+                Median(cycles), peak, Median(pairedBare), Median(pairedCycle), Median(ratios));
+    return 0;
 }
