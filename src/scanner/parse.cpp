@@ -55,7 +55,7 @@ namespace {
 
 // The storage of the last released snapshot, kept for the next parse. A source's snapshot is
 // replaced every few seconds by one of about the same size, and memory fresh from the system
-// costs a page fault per 4 KB touched: a tenth of a large parse.
+// costs a page fault per 4 KB touched: several percent of a large parse.
 class SnapshotPool {
 public:
     std::unique_ptr<Snapshot> Take() {
