@@ -70,6 +70,10 @@ struct Snapshot {
     void Clear();
 };
 
+// An empty snapshot to fill. Its storage may be a released snapshot's, and goes back to be used
+// again when the last holder of this one lets go of it.
+std::shared_ptr<Snapshot> NewSnapshot();
+
 // Longest team, league, sport or bookmaker text taken from a snapshot; longer ones skip the event.
 inline constexpr std::size_t MaxNameBytes = 256;
 inline constexpr std::size_t MaxLinkBytes = 2048;
