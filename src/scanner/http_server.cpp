@@ -231,7 +231,7 @@ HttpServer::~HttpServer() = default;
 bool HttpServer::Start(std::string& error) {
     Impl& im = *impl_;
     sockaddr_storage address{};
-    // Turbo: read, write and accept at once instead of waiting for epoll to call each socket
+    // Turbo: accept, read and write at once instead of waiting for epoll to report each socket
     // ready. With a new connection per request it shortened the slowest answers by a third.
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_USE_TURBO;
     if (inet_pton(AF_INET, im.options.bind.c_str(),
