@@ -416,6 +416,8 @@ error_code Parser::ParseMarket(od::object o, std::uint32_t book, EventDraft&) {
     return simdjson::SUCCESS;
 }
 
+// Written out like ParseBookmakers and ParseMarkets: one walk shared by the three through a
+// template and a lambda made the whole parse about 8 % slower.
 error_code Parser::ParseOutcomes(od::value v, RawMarket& m) {
     od::array a;
     error_code e = v.get_array().get(a);
