@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -70,6 +71,10 @@ public:
                    TimePoint received);
     // The source is gone (its file was deleted).
     void RemoveSource(const std::string& name);
+
+    // Lines for the operator on the status page from the next scan on (the provider's credits, a
+    // warning about the budget), plain UTF-8. They replace the previous ones.
+    void SetNotices(std::vector<std::string> lines);
 
     // Scans every source's latest snapshot at `now` and renders the four texts.
     ScanResult Scan(TimePoint now);

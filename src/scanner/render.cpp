@@ -93,12 +93,14 @@ std::string LinkMapText(const std::vector<LinkEntry>& entries) {
 }
 
 std::string StatusPage(const std::vector<SourceStatus>& sources, int events, int lines, int opportunities,
-                       double milliseconds, const std::vector<StatusRow>& rows) {
+                       double milliseconds, const std::vector<StatusRow>& rows, const Notices& notices) {
     std::string h =
         "<!DOCTYPE html>\n<html><head><meta charset=\"gbk\"><title>corvanta-scanner</title>"
         "<style>body{font-family:sans-serif}table{border-collapse:collapse}"
         "td,th{border:1px solid #ccc;padding:2px 6px}</style></head><body>\n"
-        "<h1>corvanta-scanner</h1>\n<h2>Sources</h2>\n<table><tr><th>source</th><th>age (s)</th>"
+        "<h1>corvanta-scanner</h1>\n";
+    for (const std::string& n : notices) h += "<p class=\"notice\">" + HtmlEscape(SanitizeValue(Utf8ToGbk(n))) + "</p>\n";
+    h += "<h2>Sources</h2>\n<table><tr><th>source</th><th>age (s)</th>"
         "<th>events</th></tr>\n";
     char buf[160];
     for (const SourceStatus& s : sources) {

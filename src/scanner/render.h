@@ -40,7 +40,10 @@ struct SourceStatus {
 struct StatusRow {
     std::string profit, time, teams, sport, handicapA, handicapB, bookA, bookB, oddsA, oddsB, dwell;  // GBK
 };
+// What the shell wants the operator to see beside the scan (the provider's credits, a warning
+// about the budget), one plain UTF-8 line each.
+using Notices = std::vector<std::string>;
 std::string StatusPage(const std::vector<SourceStatus>& sources, int events, int lines, int opportunities,
-                       double milliseconds, const std::vector<StatusRow>& rows);
+                       double milliseconds, const std::vector<StatusRow>& rows, const Notices& notices);
 
 }  // namespace scanner

@@ -64,6 +64,7 @@ struct Scanner::State {
     std::unordered_map<std::string, LinkName> links;
     std::uint64_t nextLink = 1;
     ScanFindings findings;
+    std::vector<std::string> notices;
 
     // One id per bookmaker as the user sees it: the same key, or another key with the same name
     // (an alias such as dafabet / dafasports), is the same bookmaker and never paired with itself.
@@ -112,6 +113,8 @@ void Scanner::SetSource(const std::string& name, std::shared_ptr<const Snapshot>
 }
 
 void Scanner::RemoveSource(const std::string& name) { state_->sources.erase(name); }
+
+void Scanner::SetNotices(std::vector<std::string> lines) { state_->notices = std::move(lines); }
 
 ScanResult Scanner::Scan(TimePoint now) {
     const auto started = std::chrono::steady_clock::now();
@@ -209,7 +212,7 @@ ScanResult Scanner::Scan(TimePoint now) {
     for (const auto& [name, s] : st.sources)
         sources.push_back({name, std::chrono::duration<double>(now - s.received).count(), s.snapshot->events.size()});
     result.texts.status = StatusPage(sources, result.stats.events, result.stats.lines, result.stats.opportunities,
-                                     result.stats.milliseconds, rows);
+                                     result.stats.milliseconds, rows, st.notices);
     return result;
 }
 
