@@ -13,6 +13,8 @@ packages+=(libsimdjson-dev)
 packages+=(pkg-config libmicrohttpd-dev libcurl4-openssl-dev wrk nginx-light)
 # The scanner's transfer tests compress an answer.
 packages+=(zlib1g-dev)
+# promtool checks the scanner's metrics; openssl makes the nginx test's certificates.
+packages+=(prometheus openssl)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
