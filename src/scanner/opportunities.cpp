@@ -79,8 +79,10 @@ bool Better(const Opportunity& x, const Opportunity& y) {
     return x.b.book < y.b.book;
 }
 
-Side SideOf(const Item& it, double price) {
-    return {it.event, it.book, price, it.snapshot->links[it.q->link]};
+Side SideOf(const Item& it, bool sideA) {
+    const Quote& q = *it.q;
+    const std::uint32_t link = sideA ? q.linkA : q.linkB;
+    return {it.event, it.book, sideA ? q.priceA : q.priceB, it.snapshot->links[link], sideA ? q.levelA : q.levelB};
 }
 
 // The pairs of one line: for each side-A price, best first, the side-B prices, best first, while
@@ -108,8 +110,8 @@ void ScanLine(std::uint32_t match, double minProfit, int perLine, Scratch& s, st
             o.match = match;
             o.market = ia.q->market;
             o.line = ia.q->line;
-            o.a = SideOf(ia, a);
-            o.b = SideOf(ib, b);
+            o.a = SideOf(ia, true);
+            o.b = SideOf(ib, false);
             o.profit = profit;
             s.candidates.push_back(o);
             if (++found >= perLine) break;

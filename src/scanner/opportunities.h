@@ -24,6 +24,7 @@ struct Side {
     std::uint16_t book = 0;        // scanner-wide id
     double price = 0;
     std::string_view link;         // empty: none given
+    LinkLevel linkLevel = LinkLevel::None;
 };
 
 struct Opportunity {

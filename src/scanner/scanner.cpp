@@ -135,10 +135,18 @@ ScanResult Scanner::Scan(TimePoint now) {
         if (matchKeys[m].empty()) matchKeys[m] = MatchKey(*f.matches[m]);
         return matchKeys[m];
     };
-    const auto linkFor = [&](std::uint32_t m, const Side& side) -> const std::string& {
-        std::string key = matchKey(m);
+    // A link name stands for what it opens: the bookmaker's page for the match, or, for a
+    // market's or an outcome's link, that side of that line, so two bets at one bookmaker never
+    // share a name (and so never open the same slip).
+    const auto linkFor = [&](const Opportunity& o, bool sideA) -> const std::string& {
+        const Side& side = sideA ? o.a : o.b;
+        std::string key = matchKey(o.match);
         key += '\x1E';
         key += std::to_string(side.book);
+        if (side.linkLevel == LinkLevel::Market || side.linkLevel == LinkLevel::Outcome) {
+            key += '\x1E';
+            key += std::to_string(static_cast<int>(o.market)) + '\x1E' + LineKey(o.line) + (sideA ? "\x1E" "A" : "\x1E" "B");
+        }
         LinkName& l = st.links[key];
         const Bookmaker& b = st.books[side.book];
         if (l.name.empty()) {
@@ -167,8 +175,8 @@ ScanResult Scanner::Scan(TimePoint now) {
         RecordExtras x;
         x.bookA = st.books[o.a.book].name;
         x.bookB = st.books[o.b.book].name;
-        x.linkA = linkFor(o.match, o.a);
-        x.linkB = linkFor(o.match, o.b);
+        x.linkA = linkFor(o, true);
+        x.linkB = linkFor(o, false);
         x.dwell = nowMs - s.since;
         records.push_back(RecordText(o, x, opt.tzOffsetMinutes));
 
