@@ -23,6 +23,7 @@ constexpr Millis LinkLinger = 5 * 60 * 1000;
 struct SourceState {
     std::shared_ptr<const Snapshot> snapshot;
     std::vector<std::uint16_t> bookIds;
+    std::vector<double> commissions;  // percent, per snapshot bookmaker
     TimePoint received;
 };
 
@@ -106,7 +107,10 @@ void Scanner::SetSource(const std::string& name, std::shared_ptr<const Snapshot>
     if (!snapshot) return;
     SourceState s;
     s.bookIds.reserve(snapshot->bookmakers.size());
-    for (const BookmakerRef& b : snapshot->bookmakers) s.bookIds.push_back(state_->BookId(b));
+    for (const BookmakerRef& b : snapshot->bookmakers) {
+        s.bookIds.push_back(state_->BookId(b));
+        s.commissions.push_back(CommissionPercent(b.key, state_->options.commission));
+    }
     s.snapshot = std::move(snapshot);
     s.received = received;
     state_->sources[name] = std::move(s);
@@ -124,7 +128,7 @@ ScanResult Scanner::Scan(TimePoint now) {
 
     std::vector<SourceInput> inputs;
     inputs.reserve(st.sources.size());
-    for (const auto& [name, s] : st.sources) inputs.push_back({s.snapshot.get(), &s.bookIds});
+    for (const auto& [name, s] : st.sources) inputs.push_back({s.snapshot.get(), &s.bookIds, &s.commissions});
     ScanFindings& f = st.findings;
     FindOpportunities(inputs, nowMs, opt.minProfitPercent, opt.perLine,
                       std::chrono::duration_cast<std::chrono::milliseconds>(opt.maxAge).count(), f);
