@@ -33,6 +33,8 @@ const char kUsage[] =
     "  --per-line N          most opportunities published per line (default 3)\n"
     "  --max-age S           seconds a price stays usable after its last update (default 30)\n"
     "  --tz +HH:MM           time zone of the start times in the feed (default +08:00)\n"
+    "  --commission KEY=PERCENT  commission on net winnings at bookmaker KEY (repeatable;\n"
+    "                        exchange keys count 5 unless given)\n"
     "  --bind ADDRESS        address to listen on (default 127.0.0.1)\n"
     "  --port N              port to listen on (default 8080; 0 picks a free one)\n";
 
@@ -111,7 +113,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             "--odds", "--fetch", "--fetch-interval", "--interval", "--min-profit",
             "--per-line", "--max-age", "--tz", "--bind", "--port",
             "--api", "--sports", "--regions", "--markets", "--bookmakers", "--credits-per-hour",
-            "--quota-resets", "--min-interval", "--max-body"};
+            "--quota-resets", "--min-interval", "--max-body", "--commission"};
         if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -150,6 +152,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             const auto v = ParseTzOffset(value);
             ok = v.has_value();
             if (ok) o.scan.tzOffsetMinutes = *v;
+        } else if (name == "--commission") {
+            const std::string_view text = value;
+            const std::size_t eq = text.find('=');
+            const auto v = eq == std::string_view::npos ? std::nullopt : ParseNumber(value + eq + 1);
+            ok = eq != 0 && v && *v >= 0 && *v < 100;
+            if (ok) o.scan.commission[std::string(text.substr(0, eq))] = *v;
         } else if (name == "--bind") {
             o.server.bind = value;
         } else if (name == "--port") {
