@@ -19,7 +19,9 @@ const char kUsage[] =
     "  --max-age S           seconds a price stays usable after its last update (default 30)\n"
     "  --tz +HH:MM           time zone of the start times in the feed (default +08:00)\n"
     "  --bind ADDRESS        address to listen on (default 127.0.0.1)\n"
-    "  --port N              port to listen on (default 8080; 0 picks a free one)\n";
+    "  --port N              port to listen on (default 8080; 0 picks a free one)\n"
+    "  --help                print this and exit\n"
+    "  --version             print the version and exit\n";
 
 namespace {
 
@@ -70,6 +72,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         const std::string_view name = argv[i];
         if (name == "--help" || name == "-h") {
             o.help = true;
+            return o;
+        }
+        if (name == "--version") {
+            o.version = true;
             return o;
         }
         static constexpr std::string_view kNames[] = {
