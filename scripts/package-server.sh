@@ -54,9 +54,10 @@ for page in corvanta-scanner.8:man8 corvanta-odds-sim.1:man1; do
 done
 install -m 0644 "$src/copyright" "$doc/copyright"
 gzip -9n < "$src/changelog" > "$doc/changelog.gz"
-# The nginx site for the front of the scanner, whatever packaging/nginx holds.
+# The nginx site for the front of the scanner: the configuration files of packaging/nginx (not
+# the tests or certificates that may sit beside them).
 if [ -d "$root/packaging/nginx" ]; then
-  find "$root/packaging/nginx" -maxdepth 1 -type f -exec install -m 0644 {} "$doc/examples/" \;
+  find "$root/packaging/nginx" -maxdepth 1 -type f -name '*.conf' -exec install -m 0644 {} "$doc/examples/" \;
 fi
 rmdir --ignore-fail-on-non-empty "$doc/examples"
 chmod -R u+rwX,go+rX,go-w "$stage"
