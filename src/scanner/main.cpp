@@ -223,6 +223,10 @@ int main(int argc, char** argv) {
         std::fputs(scanner::kUsage, stdout);
         return 0;
     }
+    if (options->version) {
+        std::puts("corvanta-scanner " CORVANTA_VERSION);
+        return 0;
+    }
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const int status = Run(*options);
     curl_global_cleanup();

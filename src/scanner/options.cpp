@@ -36,7 +36,9 @@ const char kUsage[] =
     "  --commission KEY=PERCENT  commission on net winnings at bookmaker KEY (repeatable;\n"
     "                        exchange keys count 5 unless given)\n"
     "  --bind ADDRESS        address to listen on (default 127.0.0.1)\n"
-    "  --port N              port to listen on (default 8080; 0 picks a free one)\n";
+    "  --port N              port to listen on (default 8080; 0 picks a free one)\n"
+    "  --help                print this and exit\n"
+    "  --version             print the version and exit\n";
 
 namespace {
 
@@ -107,6 +109,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         const std::string_view name = argv[i];
         if (name == "--help" || name == "-h") {
             o.help = true;
+            return o;
+        }
+        if (name == "--version") {
+            o.version = true;
             return o;
         }
         static constexpr std::string_view kNames[] = {

@@ -24,6 +24,7 @@ struct Options {
     ScanOptions scan;
     ServerOptions server;
     bool help = false;
+    bool version = false;                     // --version
 };
 
 // Parses argv[1..]. Gives the options, or nothing with the reason in `error`.
