@@ -17,6 +17,7 @@
 
 #include "fetcher.h"
 #include "http_server.h"
+#include "metrics.h"
 #include "options.h"
 #include "pipeline.h"
 #include "snapshot_dir.h"
@@ -73,7 +74,8 @@ int Run(const Options& options) {
     std::optional<SnapshotDir> dir;
     if (!options.oddsDir.empty()) dir.emplace(options.oddsDir, &LogLine);
 
-    HttpServer server(options.server);
+    Metrics metrics;
+    HttpServer server(options.server, metrics);
     std::string error;
     int status = 0;
     if (!server.Start(error)) {
@@ -117,7 +119,9 @@ int Run(const Options& options) {
             }
         }
         for (const SnapshotFile& file : arrived) {
+            const auto parseStart = Clock::now();
             auto snapshot = ParseSnapshot(file.bytes, file.source, &LogLine);
+            metrics.RecordParse(Clock::now() - parseStart);
             if (snapshot) {
                 scanner.SetSource(file.source, std::move(snapshot), std::chrono::system_clock::now());
                 changed = true;
@@ -127,6 +131,7 @@ int Run(const Options& options) {
             const auto now = std::chrono::system_clock::now();
             const ScanResult result = scanner.Scan(now);
             server.Publish(result.texts, now);
+            metrics.RecordScan(result.stats, now);
             LogLine(FormatStats(result.stats));
             nextScan = Clock::now() + options.interval;
         }
