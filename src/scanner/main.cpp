@@ -186,7 +186,11 @@ int Run(const Options& options) {
             }
         }
         if (changed || Clock::now() >= nextScan) {
-            if (provider) scanner.SetNotices(provider->Notices());
+            if (provider) {
+                scanner.SetNotices(provider->Notices());
+                const auto credits = provider->CreditsRemaining();
+                metrics.SetCreditsRemaining(credits ? std::optional<double>(static_cast<double>(*credits)) : std::nullopt);
+            }
             const auto now = std::chrono::system_clock::now();
             const ScanResult result = scanner.Scan(now);
             server.Publish(result.texts, now);

@@ -148,11 +148,13 @@ TEST(ScannerProgram, ServesTheProvidersOddsWithItsCreditsOnTheStatusPage) {
     // The page writes a colon full width, as the client's texts do.
     while (page.find("4994 remaining, 6 used") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
-        page = Get(port, "/");
+        page = Get(port, "/status");
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_NE(page.find("4994 remaining, 6 used"), std::string::npos) << page;
     EXPECT_NE(page.find("soccer_epl"), std::string::npos) << page;
+    const std::string metrics = Get(port, "/metrics");
+    EXPECT_NE(metrics.find("corvanta_provider_credits_remaining 4994"), std::string::npos) << metrics;
     EXPECT_EQ(scanner.Stop(SIGTERM, 10s), 0);
     EXPECT_EQ(provider.Targets().at(0), "/v4/sports?apiKey=k-5be02c");
     EXPECT_EQ(page.find("k-5be02c"), std::string::npos) << page;
