@@ -25,6 +25,12 @@ struct ScanOptions {
     int perLine = 3;                 // --per-line
     std::chrono::seconds maxAge{30}; // --max-age
     int tzOffsetMinutes = 8 * 60;    // --tz (+08:00)
+    // Two sources' events are one match only if their starts are this close (--time-tolerance).
+    std::chrono::minutes timeTolerance{15};
+    // How alike two spellings of a team must be when neither is the other normalised nor an alias
+    // (--name-threshold). From the team-pair fixture: no look-alike pair scores above 0, and the
+    // same-match pairs that need the similarity score 0.94 and up.
+    double nameThreshold = 0.9;
 };
 
 // One source's events as parsed from its JSON array. Opaque to the shell.
