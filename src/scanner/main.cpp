@@ -15,6 +15,7 @@
 
 #include <curl/curl.h>
 
+#include "aliases_file.h"
 #include "fetcher.h"
 #include "http_server.h"
 #include "options.h"
@@ -70,6 +71,8 @@ int Run(const Options& options) {
     });
 
     Scanner scanner(options.scan, &LogLine);
+    std::optional<AliasesFile> aliases;
+    if (!options.aliasesFile.empty()) aliases.emplace(options.aliasesFile, &LogLine);
     std::optional<SnapshotDir> dir;
     if (!options.oddsDir.empty()) dir.emplace(options.oddsDir, &LogLine);
 
@@ -107,6 +110,12 @@ int Run(const Options& options) {
             arrived.swap(inbox.fetched);
         }
         bool changed = false;
+        if (aliases) {
+            if (std::optional<Aliases> table = aliases->Poll()) {
+                scanner.SetAliases(std::move(*table));
+                changed = true;
+            }
+        }
         if (dir) {
             DirChanges changes = dir->Poll();
             for (SnapshotFile& file : changes.changed) arrived.push_back(std::move(file));

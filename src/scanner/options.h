@@ -18,6 +18,7 @@ struct Options {
     std::chrono::milliseconds fetchInterval{10000};
     std::chrono::milliseconds interval{2000};
     ScanOptions scan;
+    std::string aliasesFile;                  // --aliases FILE, re-read when it changes
     ServerOptions server;
     bool help = false;
 };

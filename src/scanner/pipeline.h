@@ -36,6 +36,9 @@ struct ScanOptions {
 // One source's events as parsed from its JSON array. Opaque to the shell.
 struct Snapshot;
 
+// The operator's team aliases, parsed (aliases.h).
+struct Aliases;
+
 // Parses one source's snapshot. Events that lack what a market needs are skipped with one log
 // line each; a text that does not parse at all gives nullptr (one log line). Never throws.
 std::shared_ptr<const Snapshot> ParseSnapshot(const simdjson::padded_string& json,
@@ -81,6 +84,9 @@ public:
     // Lines for the operator on the status page from the next scan on (the provider's credits, a
     // warning about the budget), plain UTF-8. They replace the previous ones.
     void SetNotices(std::vector<std::string> lines);
+
+    // The operator's team aliases from the next scan on, replacing the previous ones.
+    void SetAliases(Aliases aliases);
 
     // Scans every source's latest snapshot at `now` and renders the four texts.
     ScanResult Scan(TimePoint now);

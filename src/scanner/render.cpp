@@ -28,6 +28,17 @@ std::string SubCategory(Market m) {
     return m == Market::H2h ? w.h2h : m == Market::Spreads ? w.spreads : w.totals;
 }
 
+// A side's handicap as its own source lists the match: on a crosswise source the match's home
+// team is that source's away team, with the point it gets there.
+struct Listed {
+    bool sideA;
+    double line;
+};
+Listed AsListed(const Opportunity& o, const Side& side, bool sideA) {
+    if (!side.crosswise || o.market == Market::Totals) return {sideA, o.line};
+    return {!sideA, o.line == 0 ? 0 : -o.line};
+}
+
 }  // namespace
 
 std::string ProfitText(double percent) {
@@ -57,8 +68,9 @@ std::string RecordText(const Opportunity& o, const RecordExtras& x, int tz) {
     Field(r, keys::League2, League(*o.b.event));
     Field(r, keys::Odds1, OddsText(o.a.price));
     Field(r, keys::Odds2, OddsText(o.b.price));
-    Field(r, keys::Handicap1, HandicapText(o.market, true, o.line));
-    Field(r, keys::Handicap2, HandicapText(o.market, false, o.line));
+    const Listed la = AsListed(o, o.a, true), lb = AsListed(o, o.b, false);
+    Field(r, keys::Handicap1, HandicapText(o.market, la.sideA, la.line));
+    Field(r, keys::Handicap2, HandicapText(o.market, lb.sideA, lb.line));
     Field(r, keys::Teams1, Teams(*o.a.event, " - "));
     Field(r, keys::Teams2, Teams(*o.b.event, " v "));
     Field(r, keys::Bookmaker1, x.bookA);
@@ -67,8 +79,8 @@ std::string RecordText(const Opportunity& o, const RecordExtras& x, int tz) {
     Field(r, keys::SportDetail, SubCategory(o.market));
     Field(r, keys::FirstLink, x.linkA);
     Field(r, keys::SecondLink, x.linkB);
-    Field(r, keys::HandicapNote1, HandicapNote(o.market, true, o.line, o.a.event->sportKey));
-    Field(r, keys::HandicapNote2, HandicapNote(o.market, false, o.line, o.a.event->sportKey));
+    Field(r, keys::HandicapNote1, HandicapNote(o.market, la.sideA, la.line, o.a.event->sportKey));
+    Field(r, keys::HandicapNote2, HandicapNote(o.market, lb.sideA, lb.line, o.a.event->sportKey));
     Field(r, keys::DwellTime, DwellText(x.dwell));
     return r;
 }
