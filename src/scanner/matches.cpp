@@ -150,7 +150,7 @@ void GroupMatches(std::span<const SourceInput> sources, Millis now, const MatchR
             }
         }
     }
-    std::erase_if(s.byTeams, [](const auto& kv) { return kv.second.empty(); });
+    if (s.byTeams.size() > 4 * static_cast<std::size_t>(n) + 1024) s.byTeams.clear();  // keys of old scans
 
     // Alike names, for events that found no equal in a source: its events of the same sport
     // starting close enough, by sport and start so the search is a range.

@@ -59,6 +59,19 @@ std::string Printable(std::string_view s) {
     return out;
 }
 
+// The two listings of a merge, as their sources write them.
+std::uint64_t MergeKey(const Event& a, const Event& b) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const Event* e : {&a, &b}) {
+        for (std::string_view part : {e->sportKey, e->home, e->away}) {
+            for (char c : part) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+            h = (h ^ 0x1F) * 0x100000001B3ull;
+        }
+        h = (h ^ static_cast<std::uint64_t>(e->commence)) * 0x100000001B3ull;
+    }
+    return h;
+}
+
 std::string UtcText(Millis t) {
     const std::time_t seconds = static_cast<std::time_t>(t / 1000);
     std::tm tm{};
@@ -92,7 +105,7 @@ struct Scanner::State {
     NameBook names;
     Aliases aliases;
     MatchIdentities identities{LinkLinger};
-    std::unordered_map<std::string, Millis> similarMerges;  // logged once, kept while seen
+    std::unordered_map<std::uint64_t, Millis> similarMerges;  // by the two listings: logged once, kept while seen
 
     // One id per bookmaker as the user sees it: the same key, or another key with the same name
     // (an alias such as dafabet / dafasports), is the same bookmaker and never paired with itself.
@@ -258,12 +271,14 @@ ScanResult Scanner::Scan(TimePoint now) {
         const auto listing = [&](const Event& e, std::uint32_t source) {
             return "\"" + Printable(e.home) + " - " + Printable(e.away) + "\" (" + *sourceNames[source] + ")";
         };
+        auto [it, added] = st.similarMerges.try_emplace(MergeKey(*m.a, *m.b), nowMs);
+        it->second = nowMs;
+        const bool listed = notices.size() < st.notices.size() + MaxMergeNotices;
+        if (!added && !listed) continue;
         std::string line = "joined by similar names: " + Printable(m.a->sportKey) + ", " + UtcText(m.a->commence) + ", " +
                            listing(*m.a, m.sourceA) + " = " + listing(*m.b, m.sourceB);
-        auto [it, added] = st.similarMerges.try_emplace(ListingKey(*m.a, st.names) + '\x1E' + ListingKey(*m.b, st.names), nowMs);
-        it->second = nowMs;
         if (added && st.log) st.log(line + "; confirm with an alias or keep apart with != in the aliases file");
-        if (notices.size() < st.notices.size() + MaxMergeNotices) notices.push_back(std::move(line));
+        if (listed) notices.push_back(std::move(line));
     }
     if (f.similar.size() > MaxMergeNotices)
         notices.push_back("and " + std::to_string(f.similar.size() - MaxMergeNotices) + " more matches joined by similar names");

@@ -197,19 +197,27 @@ bool OptionalWord(std::string_view w, std::size_t otherWords) {
 }
 constexpr double OptionalWordScore = 0.9;
 
+std::uint32_t LetterBit(char c) {
+    c = c == 'c' || c == 'q' ? 'k' : c == 'z' ? 's' : c == 'w' ? 'v' : c;
+    return c >= 'a' && c <= 'z' ? 1u << (c - 'a') : 0;
+}
+
 // How much an initial ("c" for "carlos") or an acronym ("sg" for "saint germain") is trusted.
 constexpr double ShortFormScore = 0.95;
 // Below this two words are not spellings of one word at all.
 constexpr double WordFloor = 0.8;
 
+// Longest name, in words, that the comparison pairs word by word; longer ones only equal.
+constexpr std::size_t MaxWords = 16;
+using Done = std::array<bool, MaxWords>;
+
 struct Aligner {
     const std::vector<std::string>& a;
     const std::vector<std::string>& b;
-    std::vector<bool> doneA, doneB;
+    Done doneA{}, doneB{};
     double weighted = 0, weight = 0;
 
-    Aligner(const std::vector<std::string>& a, const std::vector<std::string>& b)
-        : a(a), b(b), doneA(a.size()), doneB(b.size()) {}
+    Aligner(const std::vector<std::string>& a, const std::vector<std::string>& b) : a(a), b(b) {}
 
     void Pair(std::size_t i, std::size_t j, double score) {
         doneA[i] = doneB[j] = true;
@@ -219,8 +227,7 @@ struct Aligner {
     }
 
     // A word of `x` that spells the initials of a run of words of `y` still unpaired.
-    void Acronyms(const std::vector<std::string>& x, std::vector<bool>& doneX, const std::vector<std::string>& y,
-                  std::vector<bool>& doneY) {
+    void Acronyms(const std::vector<std::string>& x, Done& doneX, const std::vector<std::string>& y, Done& doneY) {
         for (std::size_t i = 0; i < x.size(); ++i) {
             if (doneX[i] || x[i].size() < 2 || x[i].size() > 4) continue;
             for (std::size_t j = 0; j + x[i].size() <= y.size(); ++j) {
@@ -281,13 +288,15 @@ struct Aligner {
         }
         // A word left over is a different name ("Inter" is not "Inter Miami"), unless it is one a
         // source may leave off and only one side has any ("Bristol City" is not "Bristol Rovers").
-        const bool leftA = std::find(doneA.begin(), doneA.end(), false) != doneA.end();
-        const bool leftB = std::find(doneB.begin(), doneB.end(), false) != doneB.end();
+        const bool leftA = std::find(doneA.begin(), doneA.begin() + static_cast<std::ptrdiff_t>(a.size()), false) !=
+                           doneA.begin() + static_cast<std::ptrdiff_t>(a.size());
+        const bool leftB = std::find(doneB.begin(), doneB.begin() + static_cast<std::ptrdiff_t>(b.size()), false) !=
+                           doneB.begin() + static_cast<std::ptrdiff_t>(b.size());
         if (leftA && leftB) return 0;
         if (leftA || leftB) {
             const std::vector<std::string>& words = leftA ? a : b;
             const std::size_t otherWords = leftA ? b.size() : a.size();
-            const std::vector<bool>& done = leftA ? doneA : doneB;
+            const Done& done = leftA ? doneA : doneB;
             for (std::size_t i = 0; i < words.size(); ++i) {
                 if (done[i]) continue;
                 if (!OptionalWord(words[i], otherWords)) return 0;
@@ -349,11 +358,15 @@ TeamName NormaliseTeam(std::string_view utf8) {
     for (const std::string& w : all) {
         n.text += (n.text.empty() ? "" : " ") + w;
         n.key += w;
-        if (w[0] >= 'a' && w[0] <= 'z') n.letters |= 1u << (w[0] - 'a');
+    }
+    for (const std::string& w : kept) {
+        const char first = w.size() > 1 && w[0] == 'p' && w[1] == 'h' ? 'f' : w[0];
+        if (!OptionalWord(w, 2)) n.initials |= LetterBit(first);
+        n.letters |= LetterBit(first);
         // An acronym's letters may each begin a word of the other spelling.
         if (w.size() <= 4)
-            for (char c : w)
-                if (c >= 'a' && c <= 'z') n.letters |= 1u << (c - 'a');
+            for (char c : w) n.letters |= LetterBit(c);
+        if (w.size() >= 4) n.longWords.push_back(Fnv(w));
     }
     if (!n.markers.empty()) n.text += " " + n.markers;
     n.key += '|';
@@ -365,7 +378,13 @@ TeamName NormaliseTeam(std::string_view utf8) {
 double TeamSimilarity(const TeamName& a, const TeamName& b) {
     if (a.markers != b.markers || a.numbers != b.numbers) return 0;
     if (a.key == b.key) return 1;
-    if ((a.letters & b.letters) == 0 || a.words.empty() || b.words.empty()) return 0;
+    if (a.words.empty() || b.words.empty() || a.words.size() > MaxWords || b.words.size() > MaxWords) return 0;
+    // Without a long word in common, every word pairs by its sound, an initial or an acronym,
+    // each of which begins with a letter the other name has.
+    bool anchored = false;
+    for (std::uint64_t x : a.longWords)
+        anchored = anchored || std::find(b.longWords.begin(), b.longWords.end(), x) != b.longWords.end();
+    if (!anchored && ((a.initials & ~b.letters) != 0 || (b.initials & ~a.letters) != 0)) return 0;
     return Aligner(a.words, b.words).Run();
 }
 

@@ -22,7 +22,11 @@ struct TeamName {
     std::vector<std::string> words;  // the name proper, markers and numbers left out
     std::string markers;             // "women", "u21", "reserves", space separated, sorted
     std::string numbers;             // other numbers in the name ("04"), space separated, sorted
-    std::uint32_t letters = 0;       // a bit per first letter of a word, to rule pairs out cheaply
+    // To rule pairs out cheaply, a bit per letter as words sound (c as k, z as s, w as v): the
+    // first letters of the words, and those with every letter of the short words (acronyms).
+    std::uint32_t initials = 0;
+    std::uint32_t letters = 0;
+    std::vector<std::uint64_t> longWords;  // hashes of the words of four letters or more
 };
 
 // Normalises one spelling (UTF-8). Names that are not plain ASCII are transliterated first.
