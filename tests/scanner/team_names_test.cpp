@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,7 +118,73 @@ struct Pair {
     bool same = false;
     std::string line;
     double score = 0;  // 0 when sport or start rule the pair out
+    double tokenSet = 0, jaroWinkler = 0;  // the two common measures, for comparison
 };
+
+// The two usual measures on whole normalised names, to compare with the word pairing.
+double IndelRatio(std::string_view a, std::string_view b) {
+    if (a.empty() && b.empty()) return 1;
+    std::vector<int> row(b.size() + 1, 0), prev(b.size() + 1, 0);
+    for (char x : a) {
+        for (std::size_t j = 0; j < b.size(); ++j) row[j + 1] = x == b[j] ? prev[j] + 1 : std::max(prev[j + 1], row[j]);
+        std::swap(row, prev);
+    }
+    return 2.0 * prev[b.size()] / static_cast<double>(a.size() + b.size());
+}
+
+std::string Joined(std::vector<std::string> words) {
+    std::sort(words.begin(), words.end());
+    std::string s;
+    for (const std::string& w : words) s += (s.empty() ? "" : " ") + w;
+    return s;
+}
+
+double TokenSetRatio(const TeamName& a, const TeamName& b) {
+    std::vector<std::string> x = a.words, y = b.words, both, onlyX, onlyY;
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    std::set_intersection(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(both));
+    std::set_difference(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(onlyX));
+    std::set_difference(y.begin(), y.end(), x.begin(), x.end(), std::back_inserter(onlyY));
+    const std::string t0 = Joined(both);
+    const std::string t1 = Joined(both) + (both.empty() || onlyX.empty() ? "" : " ") + Joined(onlyX);
+    const std::string t2 = Joined(both) + (both.empty() || onlyY.empty() ? "" : " ") + Joined(onlyY);
+    return std::max({IndelRatio(t0, t1), IndelRatio(t0, t2), IndelRatio(t1, t2)});
+}
+
+double WholeJaroWinkler(std::string_view a, std::string_view b) {
+    if (a == b) return 1;
+    const std::size_t window = std::max<std::size_t>(std::max(a.size(), b.size()) / 2, 1) - 1;
+    std::vector<bool> usedA(a.size()), usedB(b.size());
+    double m = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = i > window ? i - window : 0; j < std::min(b.size(), i + window + 1); ++j)
+            if (!usedB[j] && a[i] == b[j]) {
+                usedA[i] = usedB[j] = true;
+                ++m;
+                break;
+            }
+    if (m == 0) return 0;
+    double t = 0;
+    for (std::size_t i = 0, j = 0; i < a.size(); ++i) {
+        if (!usedA[i]) continue;
+        while (!usedB[j]) ++j;
+        t += a[i] != b[j++];
+    }
+    const double jaro = (m / a.size() + m / b.size() + (m - t / 2) / m) / 3;
+    std::size_t p = 0;
+    while (p < 4 && p < a.size() && p < b.size() && a[p] == b[p]) ++p;
+    return jaro + p * 0.1 * (1 - jaro);
+}
+
+// Both teams by one measure, markers and numbers keeping teams apart as they always do.
+template <class Measure>
+double BothTeams(const TeamName& ha, const TeamName& aa, const TeamName& hb, const TeamName& ab, Measure m) {
+    const auto team = [&](const TeamName& x, const TeamName& y) {
+        return x.markers != y.markers || x.numbers != y.numbers ? 0.0 : m(x, y);
+    };
+    return std::max(std::min(team(ha, hb), team(aa, ab)), std::min(team(ha, ab), team(aa, hb)));
+}
 
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> cols;
@@ -144,8 +211,14 @@ std::vector<Pair> LoadPairs(Millis tolerance) {
             ADD_FAILURE() << "bad start: " << line;
             continue;
         }
-        if (SportClass(c[1]) == SportClass(c[5]) && std::llabs(*startA - *startB) <= tolerance)
-            p.score = CompareTeams(NormaliseTeam(c[2]), NormaliseTeam(c[3]), NormaliseTeam(c[6]), NormaliseTeam(c[7])).score;
+        if (SportClass(c[1]) == SportClass(c[5]) && std::llabs(*startA - *startB) <= tolerance) {
+            const TeamName ha = NormaliseTeam(c[2]), aa = NormaliseTeam(c[3]), hb = NormaliseTeam(c[6]), ab = NormaliseTeam(c[7]);
+            p.score = CompareTeams(ha, aa, hb, ab).score;
+            p.tokenSet = BothTeams(ha, aa, hb, ab, TokenSetRatio);
+            p.jaroWinkler = BothTeams(ha, aa, hb, ab, [](const TeamName& x, const TeamName& y) {
+                return WholeJaroWinkler(x.text, y.text);
+            });
+        }
         pairs.push_back(std::move(p));
     }
     return pairs;
@@ -226,4 +299,23 @@ TEST(TeamNames, FixturePrecisionAndRecall) {
     for (const std::string& l : m.wrongMerges) ADD_FAILURE() << "merged, but not one match: " << l;
     EXPECT_EQ(m.Precision(), 1.0);
     EXPECT_GE(m.Recall(), 0.9);
+
+    // The common measures on whole names, each at the lowest threshold that merges no look-alike
+    // of the first half, measured on the second: what precision first leaves them.
+    for (auto [name, field] : {std::pair{"token-set ratio", &Pair::tokenSet}, std::pair{"Jaro-Winkler", &Pair::jaroWinkler}}) {
+        double worst = 0;
+        for (const Pair* p : halves[0])
+            if (!p->same) worst = std::max(worst, p->*field);
+        int merged = 0, wrong = 0, sameCount = 0;
+        for (const Pair* p : halves[1]) {
+            const bool join = p->*field > worst;
+            sameCount += p->same;
+            merged += join && p->same;
+            wrong += join && !p->same;
+        }
+        const double recall = double(merged) / sameCount;
+        std::printf("%s on whole names, above %.3f: %d merged, %d wrongly, recall %.1f %%\n", name, worst, merged,
+                    wrong, 100 * recall);
+        EXPECT_GT(MeasureAt(halves[1], ChooseThreshold(halves[0])).Recall(), recall) << name;
+    }
 }
