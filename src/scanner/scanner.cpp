@@ -53,7 +53,12 @@ constexpr std::size_t MaxMergeNotices = 50;
 
 // A name from a feed, safe in a log line.
 std::string Printable(std::string_view s) {
-    std::string out(s.substr(0, 120));
+    if (s.size() > 120) {  // cut long names between characters, not inside one
+        std::size_t cut = 120;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        s = s.substr(0, cut);
+    }
+    std::string out(s);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return out;
