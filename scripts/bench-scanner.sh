@@ -69,6 +69,15 @@ printf '  reading the file         %8.1f ms   (not in the cycle: the bare pass r
 printf '  peak memory              %8.1f MB   %s x the snapshot (target <= 3)\n' \
   "$peak_mb" "$(ratio "$peak_mb" "$snapshot_mb")"
 
+echo
+echo "== two sources: the same 5,000 matches, each source spelling them its own way"
+cmake --build "$build" -j2 --target two_source_bench >/dev/null
+two=$("$build/bench/scanner/two_source_bench")
+printf '  scan (joining, pairing, texts) %s ms, of which CPU %s ms (target <= 30);\n' \
+  "$(value scan_ms "$two")" "$(value scan_cpu_ms "$two")"
+printf '  first scan, every spelling new %s ms; %s matches of %s events, %s joined by similar names\n' \
+  "$(value first_scan_ms "$two")" "$(value matches "$two")" "$(value events "$two")" "$(value similar_logged "$two")"
+
 free_port() {
   local p
   for p in $(seq "$1" $(($1 + 200))); do

@@ -9,6 +9,8 @@ packages=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix wine wine6
           nsis lld)
 # The scanner's JSON parser.
 packages+=(libsimdjson-dev)
+# Team names with accents, transliterated to ASCII.
+packages+=(libicu-dev)
 # The scanner's HTTP server and client, and what its benchmark measures against.
 packages+=(pkg-config libmicrohttpd-dev libcurl4-openssl-dev wrk nginx-light)
 # The scanner's transfer tests compress an answer.

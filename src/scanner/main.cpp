@@ -15,6 +15,7 @@
 
 #include <curl/curl.h>
 
+#include "aliases_file.h"
 #include "fetcher.h"
 #include "http_server.h"
 #include "metrics.h"
@@ -106,6 +107,8 @@ int Run(const Options& options) {
     });
 
     Scanner scanner(options.scan, &LogLine);
+    std::optional<AliasesFile> aliases;
+    if (!options.aliasesFile.empty()) aliases.emplace(options.aliasesFile, &LogLine);
     std::optional<SnapshotDir> dir;
     if (!options.oddsDir.empty()) dir.emplace(options.oddsDir, &LogLine);
 
@@ -166,6 +169,12 @@ int Run(const Options& options) {
             scanner.RemoveSource(source);
             LogLine("source " + source + " removed: the provider no longer lists it");
             changed = true;
+        }
+        if (aliases) {
+            if (std::optional<Aliases> table = aliases->Poll()) {
+                scanner.SetAliases(std::move(*table));
+                changed = true;
+            }
         }
         if (dir) {
             DirChanges changes = dir->Poll();

@@ -12,30 +12,6 @@ namespace scanner {
 namespace {
 
 
-std::uint64_t HashFolded(std::uint64_t h, std::string_view s) {
-    for (char c : TrimBlanks(s)) h = (h ^ static_cast<unsigned char>(bytes::FoldAscii(c))) * 0x100000001B3ull;
-    return (h ^ 0xFF) * 0x100000001B3ull;
-}
-
-bool SameMatch(const Event& x, const Event& y) {
-    return x.commence == y.commence && SameName(x.sportKey, y.sportKey) && SameName(x.home, y.home) &&
-           SameName(x.away, y.away);
-}
-
-std::uint64_t MatchHash(const Event& e) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    h = HashFolded(h, e.sportKey);
-    h = HashFolded(h, e.home);
-    h = HashFolded(h, e.away);
-    return (h ^ static_cast<std::uint64_t>(e.commence)) * 0x100000001B3ull;
-}
-
-struct Member {
-    std::uint32_t match;
-    std::uint32_t source;
-    const Event* event;
-};
-
 // A fresh price of the match being scanned.
 struct Item {
     const Quote* q;
@@ -60,8 +36,8 @@ std::uint64_t OrderedBits(double x) {
 
 // Per-thread scratch, so a scan allocates nothing once it has run.
 struct Scratch {
-    std::unordered_map<std::uint64_t, std::uint32_t> matchByHash;
-    std::vector<Member> members;
+    MatchGroups groups;
+    std::vector<Quote> turned;  // prices of a crosswise source, taken by team
     std::vector<Item> items;
     std::vector<LineSlot> slots;
     std::vector<std::uint32_t> line;  // one line's items, one per bookmaker
@@ -173,65 +149,60 @@ void ScanMatch(std::uint32_t match, double minProfit, int perLine, Scratch& s, S
 
 double ProfitPercent(double a, double b) { return (1 / (1 / a + 1 / b) - 1) * 100; }
 
-std::string MatchKey(const Event& e) {
-    std::string key;
-    for (std::string_view part : {e.sportKey, e.home, e.away}) {
-        for (char c : TrimBlanks(part)) key += bytes::FoldAscii(c);
-        key += '\x1F';
-    }
-    return key + std::to_string(e.commence);
-}
-
 void FindOpportunities(std::span<const SourceInput> sources, Millis now, double minProfit, int perLine,
-                       Millis maxAge, ScanFindings& out) {
+                       Millis maxAge, ScanFindings& out, const MatchRules& rules) {
     thread_local Scratch s;
-    out.matches.clear();
     out.opportunities.clear();
     out.lines = 0;
-    s.matchByHash.clear();
-    s.members.clear();
 
     // Matches: events of every source that have not started, the same match once.
-    for (std::uint32_t src = 0; src < sources.size(); ++src) {
-        for (const Event& e : sources[src].snapshot->events) {
-            if (e.commence <= now) continue;
-            std::uint64_t h = MatchHash(e);
-            std::uint32_t match;
-            for (;; ++h) {
-                const auto [it, inserted] = s.matchByHash.try_emplace(h, static_cast<std::uint32_t>(out.matches.size()));
-                if (inserted) {
-                    match = it->second;
-                    out.matches.push_back(&e);
-                    break;
-                }
-                if (SameMatch(*out.matches[it->second], e)) {
-                    match = it->second;
-                    break;
-                }
-            }
-            s.members.push_back({match, src, &e});
-        }
-    }
-    std::stable_sort(s.members.begin(), s.members.end(),
-                     [](const Member& x, const Member& y) { return x.match < y.match; });
+    GroupMatches(sources, now, rules, s.groups);
+    out.matches.swap(s.groups.matches);
+    out.members.swap(s.groups.members);
+    out.similar.swap(s.groups.similar);
 
-    for (std::size_t m = 0; m < s.members.size();) {
-        const std::uint32_t match = s.members[m].match;
+    for (std::size_t m = 0; m < out.members.size();) {
+        const std::uint32_t match = out.members[m].match;
+        const std::size_t first = m;
+        std::size_t end = m;
+        std::size_t turnedQuotes = 0;
+        for (; end < out.members.size() && out.members[end].match == match; ++end)
+            if (out.members[end].crosswise) turnedQuotes += out.members[end].event->quoteCount;
+        // Items point into `turned`: it must not grow while they do.
+        s.turned.clear();
+        s.turned.reserve(turnedQuotes);
         s.items.clear();
-        for (; m < s.members.size() && s.members[m].match == match; ++m) {
-            const Member& mem = s.members[m];
+        for (; m < end; ++m) {
+            const MatchMember& mem = out.members[m];
             const Snapshot& snap = *sources[mem.source].snapshot;
             const std::vector<std::uint16_t>& ids = *sources[mem.source].bookIds;
             const std::vector<double>* commissions = sources[mem.source].commissions;
             const Quote* q = snap.quotes.data() + mem.event->firstQuote;
             for (std::uint32_t k = 0; k < mem.event->quoteCount; ++k) {
                 if (now - q[k].updated > maxAge) continue;
+                const Quote* price = q + k;
+                if (mem.crosswise && q[k].market != Market::Totals) {
+                    // The match's home team is this source's away team: its price, its link and its point.
+                    Quote t = q[k];
+                    std::swap(t.priceA, t.priceB);
+                    std::swap(t.linkA, t.linkB);
+                    std::swap(t.levelA, t.levelB);
+                    t.line = t.line == 0 ? 0 : -t.line;
+                    s.turned.push_back(t);
+                    price = &s.turned.back();
+                }
                 const double c = commissions ? (*commissions)[q[k].bookmaker] : 0;
-                s.items.push_back({q + k, mem.event, &snap, ids[q[k].bookmaker], c, NetOdds(q[k].priceA, c),
-                                   NetOdds(q[k].priceB, c)});
+                s.items.push_back({price, mem.event, &snap, ids[q[k].bookmaker], c, NetOdds(price->priceA, c),
+                                   NetOdds(price->priceB, c)});
             }
         }
+        const std::size_t found = out.opportunities.size();
         ScanMatch(match, minProfit, perLine, s, out);
+        for (std::size_t o = found; o < out.opportunities.size(); ++o) {
+            for (Side* side : {&out.opportunities[o].a, &out.opportunities[o].b})
+                for (std::size_t k = first; k < end; ++k)
+                    if (out.members[k].event == side->event) side->crosswise = out.members[k].crosswise;
+        }
     }
     std::sort(out.opportunities.begin(), out.opportunities.end(), Better);
 }

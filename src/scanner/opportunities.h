@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scanner/matches.h"
 #include "scanner/snapshot.h"
 
 namespace scanner {
@@ -29,6 +30,9 @@ struct Side {
     double commission = 0;         // percent
     std::string_view link;         // empty: none given
     LinkLevel linkLevel = LinkLevel::None;
+    // Its source lists the match the other way round: the side's team is that source's away
+    // team (or home team for side b), and the price and point were taken by team.
+    bool crosswise = false;
 };
 
 struct Opportunity {
@@ -44,17 +48,16 @@ struct ScanFindings {
     std::vector<const Event*> matches;       // one event of each distinct match, not yet started
     std::vector<Opportunity> opportunities;  // best first
     int lines = 0;                           // two-way lines with a fresh price
+    std::vector<MatchMember> members;        // each match's events, grouped by match
+    std::vector<SimilarMerge> similar;       // matches joined only by the names' similarity
 };
 
 // (1 / (1/a + 1/b) - 1) * 100: what a stake split between the two sides returns, in percent.
 double ProfitPercent(double a, double b);
 
-// The identity of a match across sources and scans: sport key, both teams trimmed and
-// lower-cased, and the start time.
-std::string MatchKey(const Event& e);
-
-// Scans the sources at `now` (milliseconds). Reuses `out`'s storage.
+// Scans the sources at `now` (milliseconds), events joined into matches by `rules`. Reuses
+// `out`'s storage.
 void FindOpportunities(std::span<const SourceInput> sources, Millis now, double minProfitPercent,
-                       int perLine, Millis maxAge, ScanFindings& out);
+                       int perLine, Millis maxAge, ScanFindings& out, const MatchRules& rules = {});
 
 }  // namespace scanner

@@ -35,6 +35,11 @@ const char kUsage[] =
     "  --tz +HH:MM           time zone of the start times in the feed (default +08:00)\n"
     "  --commission KEY=PERCENT  commission on net winnings at bookmaker KEY (repeatable;\n"
     "                        exchange keys count 5 unless given)\n"
+    "  --time-tolerance MIN  two sources' starts this close can be one match (default 15)\n"
+    "  --name-threshold X    how alike (0 to 1) two spellings of a team must be when neither\n"
+    "                        normalisation nor an alias makes them equal (default 0.9)\n"
+    "  --aliases FILE        team aliases, one `alias = canonical` or `name != name` a line;\n"
+    "                        read again when it changes\n"
     "  --bind ADDRESS        address to listen on (default 127.0.0.1)\n"
     "  --port N              port to listen on (default 8080; 0 picks a free one)\n"
     "  --help                print this and exit\n"
@@ -119,7 +124,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             "--odds", "--fetch", "--fetch-interval", "--interval", "--min-profit",
             "--per-line", "--max-age", "--tz", "--bind", "--port",
             "--api", "--sports", "--regions", "--markets", "--bookmakers", "--credits-per-hour",
-            "--quota-resets", "--min-interval", "--max-body", "--commission"};
+            "--quota-resets", "--min-interval", "--max-body", "--commission",
+            "--time-tolerance", "--name-threshold", "--aliases"};
         if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -164,6 +170,16 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             const auto v = eq == std::string_view::npos ? std::nullopt : ParseNumber(value + eq + 1);
             ok = eq != 0 && v && *v >= 0 && *v < 100;
             if (ok) o.scan.commission[std::string(text.substr(0, eq))] = *v;
+        } else if (name == "--time-tolerance") {
+            const auto v = ParseWhole(value, 0, 24 * 60);
+            ok = v.has_value();
+            if (ok) o.scan.timeTolerance = std::chrono::minutes(*v);
+        } else if (name == "--name-threshold") {
+            const auto v = ParseNumber(value);
+            ok = v && *v > 0 && *v <= 1;
+            if (ok) o.scan.nameThreshold = *v;
+        } else if (name == "--aliases") {
+            o.aliasesFile = value;
         } else if (name == "--bind") {
             o.server.bind = value;
         } else if (name == "--port") {

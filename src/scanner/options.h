@@ -22,6 +22,7 @@ struct Options {
     std::size_t maxBody = 64u << 20;          // --max-body MB, for --fetch and --api
     std::chrono::milliseconds interval{2000};
     ScanOptions scan;
+    std::string aliasesFile;                  // --aliases FILE, re-read when it changes
     ServerOptions server;
     bool help = false;
     bool version = false;                     // --version

@@ -28,10 +28,19 @@ struct ScanOptions {
     std::chrono::seconds maxAge{30}; // --max-age
     int tzOffsetMinutes = 8 * 60;    // --tz (+08:00)
     CommissionTable commission;      // --commission KEY=PERCENT
+    // Two sources' events are one match only if their starts are this close (--time-tolerance).
+    std::chrono::minutes timeTolerance{15};
+    // How alike two spellings of a team must be when neither is the other normalised nor an alias
+    // (--name-threshold). From the team-pair fixture: no look-alike pair scores above 0, and the
+    // same-match pairs that need the similarity score 0.94 and up.
+    double nameThreshold = 0.9;
 };
 
 // One source's events as parsed from its JSON array. Opaque to the shell.
 struct Snapshot;
+
+// The operator's team aliases, parsed (aliases.h).
+struct Aliases;
 
 // Parses one source's snapshot. Events that lack what a market needs are skipped with one log
 // line each; a text that does not parse at all gives nullptr (one log line). Never throws.
@@ -86,6 +95,9 @@ public:
     // Lines for the operator on the status page from the next scan on (the provider's credits, a
     // warning about the budget), plain UTF-8. They replace the previous ones.
     void SetNotices(std::vector<std::string> lines);
+
+    // The operator's team aliases from the next scan on, replacing the previous ones.
+    void SetAliases(Aliases aliases);
 
     // Scans every source's latest snapshot at `now` and renders the four texts.
     ScanResult Scan(TimePoint now);

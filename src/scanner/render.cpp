@@ -30,11 +30,23 @@ std::string SubCategory(Market m) {
     return m == Market::H2h ? w.h2h : m == Market::Spreads ? w.spreads : w.totals;
 }
 
+// A side's handicap as its own source lists the match: on a crosswise source the match's home
+// team is that source's away team, with the point it gets there.
+struct Listed {
+    bool sideA;
+    double line;
+};
+Listed AsListed(const Opportunity& o, const Side& side, bool sideA) {
+    if (!side.crosswise || o.market == Market::Totals) return {sideA, o.line};
+    return {!sideA, o.line == 0 ? 0 : -o.line};
+}
+
 }  // namespace
 
 std::string SideNote(const Opportunity& o, bool sideA) {
-    std::string note = HandicapNote(o.market, sideA, o.line, o.a.event->sportKey);
     const Side& side = sideA ? o.a : o.b;
+    const Listed listed = AsListed(o, side, sideA);
+    std::string note = HandicapNote(o.market, listed.sideA, listed.line, o.a.event->sportKey);
     if (side.commission > 0) {
         // The feed's odds are what the bettor is paid; the exchange shows its own price.
         const Vocabulary& w = Words();
@@ -71,8 +83,9 @@ std::string RecordText(const Opportunity& o, const RecordExtras& x, int tz) {
     Field(r, keys::League2, League(*o.b.event));
     Field(r, keys::Odds1, OddsText(o.a.price));
     Field(r, keys::Odds2, OddsText(o.b.price));
-    Field(r, keys::Handicap1, HandicapText(o.market, true, o.line));
-    Field(r, keys::Handicap2, HandicapText(o.market, false, o.line));
+    const Listed la = AsListed(o, o.a, true), lb = AsListed(o, o.b, false);
+    Field(r, keys::Handicap1, HandicapText(o.market, la.sideA, la.line));
+    Field(r, keys::Handicap2, HandicapText(o.market, lb.sideA, lb.line));
     Field(r, keys::Teams1, Teams(*o.a.event, " - "));
     Field(r, keys::Teams2, Teams(*o.b.event, " v "));
     Field(r, keys::Bookmaker1, x.bookA);

@@ -2,14 +2,18 @@
 // the pure steps of opportunities.cpp and render.cpp.
 #include <algorithm>
 #include <charconv>
+#include <ctime>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "scanner/aliases.h"
 #include "scanner/gbk.h"
+#include "scanner/match_identity.h"
 #include "scanner/opportunities.h"
 #include "scanner/pipeline.h"
 #include "scanner/render.h"
+#include "scanner/team_names.h"
 #include "scanner/timestamp.h"
 #include "scanner/vocabulary.h"
 
@@ -46,6 +50,44 @@ struct LinkName {
     Millis lastInFeed = 0;
 };
 
+// Most matches joined by similar names listed on the status page at once.
+constexpr std::size_t MaxMergeNotices = 50;
+
+// A name from a feed, safe in a log line.
+std::string Printable(std::string_view s) {
+    if (s.size() > 120) {  // cut long names between characters, not inside one
+        std::size_t cut = 120;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        s = s.substr(0, cut);
+    }
+    std::string out(s);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
+// The two listings of a merge, as their sources write them.
+std::uint64_t MergeKey(const Event& a, const Event& b) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const Event* e : {&a, &b}) {
+        for (std::string_view part : {e->sportKey, e->home, e->away}) {
+            for (char c : part) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+            h = (h ^ 0x1F) * 0x100000001B3ull;
+        }
+        h = (h ^ static_cast<std::uint64_t>(e->commence)) * 0x100000001B3ull;
+    }
+    return h;
+}
+
+std::string UtcText(Millis t) {
+    const std::time_t seconds = static_cast<std::time_t>(t / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
+    return buf;
+}
+
 std::string LineKey(double line) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, line);
@@ -67,6 +109,10 @@ struct Scanner::State {
     std::uint64_t nextLink = 1;
     ScanFindings findings;
     std::vector<std::string> notices;
+    NameBook names;
+    Aliases aliases;
+    MatchIdentities identities{LinkLinger};
+    std::unordered_map<std::uint64_t, Millis> similarMerges;  // by the two listings: logged once, kept while seen
 
     // One id per bookmaker as the user sees it: the same key, or another key with the same name
     // (an alias such as dafabet / dafasports), is the same bookmaker and never paired with itself.
@@ -122,6 +168,8 @@ void Scanner::RemoveSource(const std::string& name) { state_->sources.erase(name
 
 void Scanner::SetNotices(std::vector<std::string> lines) { state_->notices = std::move(lines); }
 
+void Scanner::SetAliases(Aliases aliases) { state_->aliases = std::move(aliases); }
+
 ScanResult Scanner::Scan(TimePoint now) {
     const auto started = std::chrono::steady_clock::now();
     State& st = *state_;
@@ -132,14 +180,20 @@ ScanResult Scanner::Scan(TimePoint now) {
     inputs.reserve(st.sources.size());
     for (const auto& [name, s] : st.sources) inputs.push_back({s.snapshot.get(), &s.bookIds, &s.commissions});
     ScanFindings& f = st.findings;
+    MatchRules rules;
+    rules.timeTolerance = std::chrono::duration_cast<std::chrono::milliseconds>(opt.timeTolerance).count();
+    rules.nameThreshold = opt.nameThreshold;
+    rules.aliases = &st.aliases;
+    rules.names = &st.names;
     FindOpportunities(inputs, nowMs, opt.minProfitPercent, opt.perLine,
-                      std::chrono::duration_cast<std::chrono::milliseconds>(opt.maxAge).count(), f);
+                      std::chrono::duration_cast<std::chrono::milliseconds>(opt.maxAge).count(), f, rules);
 
     const std::uint64_t scan = ++st.scans;
-    std::vector<std::string> matchKeys(f.matches.size());
+    // The one place a match's identity comes from (match_identity.h): stable while its sources
+    // come and go, the same in every scanner that has seen the same sources.
+    st.identities.BeginScan(f);
     const auto matchKey = [&](std::uint32_t m) -> const std::string& {
-        if (matchKeys[m].empty()) matchKeys[m] = MatchKey(*f.matches[m]);
-        return matchKeys[m];
+        return st.identities.Of(m, f, st.names, nowMs);
     };
     // A link name stands for what it opens: the bookmaker's page for the match, or, for a
     // market's or an outcome's link, that side of that line, so two bets at one bookmaker never
@@ -200,6 +254,7 @@ ScanResult Scanner::Scan(TimePoint now) {
         row.dwell = DwellText(x.dwell);
         rows.push_back(std::move(row));
     }
+    st.identities.EndScan(nowMs);
     std::erase_if(st.standings, [&](const auto& kv) { return kv.second.lastScan != scan; });
     std::erase_if(st.links, [&](const auto& kv) { return nowMs - kv.second.lastInFeed > LinkLinger; });
 
@@ -223,14 +278,35 @@ ScanResult Scanner::Scan(TimePoint now) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
     std::vector<SourceStatus> sources;
+    std::vector<const std::string*> sourceNames;
     for (const auto& [name, s] : st.sources) {
         const TimePoint newest{std::chrono::milliseconds(s.newestPrice)};
         sources.push_back({name, std::chrono::duration<double>(now - s.received).count(), s.snapshot->events.size(),
                            s.newestPrice > 0 ? std::chrono::duration<double>(now - newest).count() : -1});
         result.stats.freshness.push_back({name, newest});
+        sourceNames.push_back(&name);
     }
+    // Matches joined by similar names rather than equal ones or an alias: logged when first
+    // seen, and listed for the operator to confirm with an alias or stop with `!=`.
+    std::vector<std::string> notices = st.notices;
+    for (const SimilarMerge& m : f.similar) {
+        const auto listing = [&](const Event& e, std::uint32_t source) {
+            return "\"" + Printable(e.home) + " - " + Printable(e.away) + "\" (" + *sourceNames[source] + ")";
+        };
+        auto [it, added] = st.similarMerges.try_emplace(MergeKey(*m.a, *m.b), nowMs);
+        it->second = nowMs;
+        const bool listed = notices.size() < st.notices.size() + MaxMergeNotices;
+        if (!added && !listed) continue;
+        std::string line = "joined by similar names: " + Printable(m.a->sportKey) + ", " + UtcText(m.a->commence) + ", " +
+                           listing(*m.a, m.sourceA) + " = " + listing(*m.b, m.sourceB);
+        if (added && st.log) st.log(line + "; confirm with an alias or keep apart with != in the aliases file");
+        if (listed) notices.push_back(std::move(line));
+    }
+    if (f.similar.size() > MaxMergeNotices)
+        notices.push_back("and " + std::to_string(f.similar.size() - MaxMergeNotices) + " more matches joined by similar names");
+    std::erase_if(st.similarMerges, [&](const auto& kv) { return nowMs - kv.second > LinkLinger; });
     result.texts.status = StatusPage(sources, result.stats.events, result.stats.lines, result.stats.opportunities,
-                                     result.stats.milliseconds, rows, st.notices);
+                                     result.stats.milliseconds, rows, notices);
     result.texts.home = PublicPage(nowMs, result.stats.opportunities, opt.tzOffsetMinutes);
     return result;
 }

@@ -128,3 +128,19 @@ TEST(ScannerOptions, TimeZoneForms) {
 }
 
 }  // namespace
+
+TEST(ScannerOptions, MatchingAcrossSources) {
+    const auto d = Parse({"--odds", "odds"});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->scan.timeTolerance, std::chrono::minutes(15));
+    EXPECT_EQ(d->scan.nameThreshold, 0.9);
+    EXPECT_EQ(d->aliasesFile, "");
+    const auto o = Parse({"--odds", "odds", "--time-tolerance", "5", "--name-threshold", "0.95", "--aliases",
+                          "aliases.txt"});
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->scan.timeTolerance, std::chrono::minutes(5));
+    EXPECT_EQ(o->scan.nameThreshold, 0.95);
+    EXPECT_EQ(o->aliasesFile, "aliases.txt");
+    for (const char* bad : {"-1", "1441", "2.5", "x"}) EXPECT_FALSE(Parse({"--odds", "o", "--time-tolerance", bad})) << bad;
+    for (const char* bad : {"0", "1.01", "-0.5", "nan"}) EXPECT_FALSE(Parse({"--odds", "o", "--name-threshold", bad})) << bad;
+}

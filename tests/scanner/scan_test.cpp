@@ -2,6 +2,7 @@
 // too old or too late to count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -181,5 +182,7 @@ TEST(ScanMerge, TheSameMatchFromTwoSourcesIsOneAndABookmakerCountsOnceWithItsFre
     EXPECT_EQ(o.a.book, s.Id("pinnacle"));
     EXPECT_EQ(o.b.book, s.Id("bet365"));
     EXPECT_EQ(o.b.event->home, " ARSENAL") << "each side keeps its own source's event";
-    EXPECT_EQ(MatchKey(*o.a.event), MatchKey(*o.b.event));
+    EXPECT_EQ(std::count_if(s.found.members.begin(), s.found.members.end(),
+                            [&](const MatchMember& m) { return m.match == o.match; }),
+              2);
 }

@@ -14,15 +14,17 @@ struct Sport {
     bool soccer;
     std::vector<double> spreads;  // the home side's handicaps on offer
     std::vector<double> totals;
+    // The league's own last word of every team name: a place with a club word ("Northport FC")
+    // would name one team in every league once the scanner drops club words.
     const char* suffix;
 };
 
 const std::vector<Sport>& Sports() {
     static const std::vector<Sport> sports = {
-        {"soccer_epl", "EPL", true, {-1.5, -1, -0.75, -0.5, -0.25, 0.25, 0.5, 0.75}, {2.25, 2.5, 2.75, 3}, "FC"},
-        {"soccer_spain_la_liga", "La Liga - Spain", true, {-1, -0.75, -0.5, -0.25, 0.25, 0.5}, {2, 2.25, 2.5, 2.75}, "CF"},
-        {"soccer_italy_serie_a", "Serie A - Italy", true, {-1, -0.5, -0.25, 0.25, 0.5}, {2.25, 2.5, 3}, "Calcio"},
-        {"soccer_germany_bundesliga", "Bundesliga - Germany", true, {-1.5, -0.75, -0.25, 0.25, 0.75}, {2.5, 3, 3.25}, "SV"},
+        {"soccer_epl", "EPL", true, {-1.5, -1, -0.75, -0.5, -0.25, 0.25, 0.5, 0.75}, {2.25, 2.5, 2.75, 3}, "Harriers"},
+        {"soccer_spain_la_liga", "La Liga - Spain", true, {-1, -0.75, -0.5, -0.25, 0.25, 0.5}, {2, 2.25, 2.5, 2.75}, "Toreros"},
+        {"soccer_italy_serie_a", "Serie A - Italy", true, {-1, -0.5, -0.25, 0.25, 0.5}, {2.25, 2.5, 3}, "Virtus"},
+        {"soccer_germany_bundesliga", "Bundesliga - Germany", true, {-1.5, -0.75, -0.25, 0.25, 0.75}, {2.5, 3, 3.25}, "Adler"},
         {"soccer_china_superleague", "Super League - China", true, {-0.75, -0.5, -0.25, 0.25}, {2.25, 2.5}, "Lions"},
         {"basketball_nba", "NBA", false, {-9.5, -6.5, -4.5, -2.5, 3.5, 5.5}, {208.5, 215.5, 221.5, 226.5}, "Hawks"},
         {"tennis_atp_wimbledon", "ATP Wimbledon", false, {-4.5, -3.5, -2.5, 2.5, 3.5}, {21.5, 22.5, 23.5}, ""},
