@@ -35,7 +35,10 @@ cleanup() {
 trap cleanup EXIT
 
 # lintian: no error and no warning (notes for information are shown, not counted).
-lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || fail "lintian found errors or warnings"
+status=0
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$status" -eq 0 ] || fail "lintian found errors or warnings (status $status)"
 
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
 installed || fail "dpkg -i left $pkg not installed"
