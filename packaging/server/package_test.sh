@@ -159,6 +159,55 @@ wait "$scanner_pid" || status=$?
 scanner_pid=
 [ "$status" -eq 0 ] || fail "the scanner exited with status $status on SIGTERM: $(cat "$log")"
 
+# Every system call the scanner makes while it starts, scans, serves and stops must pass the
+# unit's filter, or it would fail with EPERM under systemd. Where strace cannot trace (a
+# container that forbids it), this is said and skipped.
+allowed_calls() {  # <set>: the calls of a set of systemd's, its nested sets expanded
+  systemd-analyze syscall-filter "$1" | tail -n +2 | sed 's/^ *//; /^#/d; /^$/d' |
+    while read -r name; do
+      case $name in @*) allowed_calls "$name" ;; *) echo "$name" ;; esac
+    done
+}
+filters=$(unit_values SystemCallFilter)
+if strace -f -qq -o /dev/null true 2>/dev/null; then
+  allowed=$work/allowed denied=$work/denied
+  : >"$allowed"; : >"$denied"
+  while read -r filter; do
+    if [ "${filter#\~}" != "$filter" ]; then target=$denied filter=${filter#\~}; else target=$allowed; fi
+    for set in $filter; do allowed_calls "$set"; done >>"$target"
+  done <<<"$filters"
+  trace_dir=$work/trace
+  install -d -o nobody -g nogroup "$trace_dir"
+  run_as_service strace -f -qq -o "$trace_dir/calls" "${command[@]}" 2>"$work/traced.log" &
+  tracer=$!
+  scanner_pid=$tracer  # strace takes the scanner with it if the test ends here
+  deadline=$((SECONDS + 30))
+  while ! grep -q 'serving on' "$work/traced.log"; do
+    kill -0 "$tracer" 2>/dev/null || fail "the scanner under strace ended at start: $(cat "$work/traced.log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the scanner under strace did not start serving"
+    sleep 0.1
+  done
+  traced_port=$(sed -n 's/.*serving on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/traced.log" | head -n1)
+  curl -sf --max-time 5 -o /dev/null "http://127.0.0.1:$traced_port/777.asp" || fail "no feed under strace"
+  # The scanner is strace's child; its name is cut to the 15 characters the kernel keeps.
+  pkill -TERM -P "$tracer" -x corvanta-scanne || fail "found no scanner under strace to stop"
+  while kill -0 "$tracer" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the scanner under strace did not stop"
+    sleep 0.1
+  done
+  wait "$tracer" || true
+  scanner_pid=
+  # Calls after the scanner's own execve; strace may write "name(" or "<... name resumed>".
+  made=$(sed -n '/execve("\/usr\/sbin\/corvanta-scanner"/,$p' "$trace_dir/calls" |
+         sed -n 's/^[0-9]* *\(<\.\.\. \)\{0,1\}\([a-z0-9_]*\)[( ].*/\2/p' | sort -u)
+  [ -n "$made" ] || fail "strace recorded no system call of the scanner"
+  outside=$(comm -23 <(echo "$made") <(sort -u "$allowed" | comm -23 - <(sort -u "$denied")))
+  [ -z "$outside" ] || fail "system calls the unit's filter refuses: $(echo $outside)"
+  echo "package test: $(wc -w <<<"$made") distinct system calls, all allowed by the unit's filter"
+else
+  echo "package test: strace cannot trace here; the system call check is skipped"
+fi
+
 # Bad options end with the status the service does not restart on.
 status=0
 (run_as_service "${command[@]}" --port 99999) 2>"$work/bad.log" || status=$?
