@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The scanner's benchmarks, side by side in one run on this machine:
-#  1. one scan cycle on a 10,000-event x 20-bookmaker x 3-market snapshot (about 100 MB),
-#     against a bare simdjson on-demand pass that visits every price, in turns, and peak memory;
+#  1. one scan cycle on a 10,000-event x 20-bookmaker x 3-market snapshot with links at all three
+#     levels (about 230 MB), against a bare simdjson on-demand pass that visits every price, in
+#     turns, and peak memory;
 #  2. wrk against the scanner and against nginx serving the same feed bytes as a static file,
 #     256 connections, a 100 KB and a 1 MB feed, keep-alive and Connection: close, while the
 #     scanner rescans its snapshot every 2 s.
@@ -14,10 +15,11 @@ seconds=${CORVANTA_BENCH_SECONDS:-8}
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANTA_WINDOWS=OFF \
   -DCORVANTA_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j2 --target scan_cycle_bench corvanta-scanner corvanta-odds-sim >/dev/null
+cmake --build "$build" -j2 --target scan_cycle_bench link_levels corvanta-scanner corvanta-odds-sim >/dev/null
 bench=$build/bench/scanner/scan_cycle_bench
 scanner=$build/src/scanner/corvanta-scanner
 sim=$build/tools/odds_sim/corvanta-odds-sim
+link_levels=$build/bench/scanner/link_levels
 
 work=$(mktemp -d)
 scanner_pid=
@@ -38,9 +40,11 @@ chmod 755 "$work"
 value() { sed -n "s/.*\b$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "== scan cycle: 10,000 events x 20 bookmakers x 3 markets, one file replaced whole each cycle"
-"$sim" --out "$work/big" --events 10000 --bookmakers 20 --sources 1 --once
-big=$work/big/source-a.json
+echo "== scan cycle: 10,000 events x 20 bookmakers x 3 markets, links at three levels, one file replaced whole each cycle"
+"$sim" --out "$work/sim" --events 10000 --bookmakers 20 --sources 1 --once
+big=$work/big.json
+"$link_levels" "$work/sim/source-a.json" "$big"
+rm -rf "$work/sim"
 # Three runs; each times the cycles alone (and their peak memory), then bare passes and cycles
 # in turn on the same bytes. Shown: the run with the median ratio of cycle to bare pass.
 runs=()

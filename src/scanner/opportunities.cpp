@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "scanner/commission.h"
 #include "scanner/names.h"
 
 namespace scanner {
@@ -41,6 +42,8 @@ struct Item {
     const Event* event;
     const Snapshot* snapshot;
     std::uint16_t book;
+    double commission;  // percent
+    double a, b;        // the prices net of commission: what the scan compares and pays
 };
 
 // Sorting these small keys, not the items, groups a match's prices by line.
@@ -79,8 +82,11 @@ bool Better(const Opportunity& x, const Opportunity& y) {
     return x.b.book < y.b.book;
 }
 
-Side SideOf(const Item& it, double price) {
-    return {it.event, it.book, price, it.snapshot->links[it.q->link]};
+Side SideOf(const Item& it, bool sideA) {
+    const Quote& q = *it.q;
+    const std::uint32_t link = sideA ? q.linkA : q.linkB;
+    return {it.event, it.book, sideA ? it.a : it.b, sideA ? q.priceA : q.priceB, it.commission,
+            it.snapshot->links[link], sideA ? q.levelA : q.levelB};
 }
 
 // The pairs of one line: for each side-A price, best first, the side-B prices, best first, while
@@ -90,16 +96,16 @@ void ScanLine(std::uint32_t match, double minProfit, int perLine, Scratch& s, st
     const std::vector<Item>& items = s.items;
     s.byA = s.line;
     s.byB = s.line;
-    std::sort(s.byA.begin(), s.byA.end(), [&](auto x, auto y) { return items[x].q->priceA > items[y].q->priceA; });
-    std::sort(s.byB.begin(), s.byB.end(), [&](auto x, auto y) { return items[x].q->priceB > items[y].q->priceB; });
+    std::sort(s.byA.begin(), s.byA.end(), [&](auto x, auto y) { return items[x].a > items[y].a; });
+    std::sort(s.byB.begin(), s.byB.end(), [&](auto x, auto y) { return items[x].b > items[y].b; });
     s.candidates.clear();
     for (std::uint32_t i : s.byA) {
         const Item& ia = items[i];
-        const double a = ia.q->priceA;
+        const double a = ia.a;
         int found = 0;
         for (std::uint32_t j : s.byB) {
             const Item& ib = items[j];
-            const double b = ib.q->priceB;
+            const double b = ib.b;
             if (1 / a + 1 / b >= 1) break;
             if (ia.book == ib.book) continue;
             const double profit = ProfitPercent(a, b);
@@ -108,8 +114,8 @@ void ScanLine(std::uint32_t match, double minProfit, int perLine, Scratch& s, st
             o.match = match;
             o.market = ia.q->market;
             o.line = ia.q->line;
-            o.a = SideOf(ia, a);
-            o.b = SideOf(ib, b);
+            o.a = SideOf(ia, true);
+            o.b = SideOf(ib, false);
             o.profit = profit;
             s.candidates.push_back(o);
             if (++found >= perLine) break;
@@ -153,8 +159,8 @@ void ScanMatch(std::uint32_t match, double minProfit, int perLine, Scratch& s, S
             }
         }
         for (std::uint32_t i : s.line) {
-            bestA = std::max(bestA, s.items[i].q->priceA);
-            bestB = std::max(bestB, s.items[i].q->priceB);
+            bestA = std::max(bestA, s.items[i].a);
+            bestB = std::max(bestB, s.items[i].b);
         }
         // Most lines cannot pay even at their two best prices: nothing to pair.
         if (s.line.size() >= 2 && perLine > 0 && 1 / bestA + 1 / bestB < 1 && ProfitPercent(bestA, bestB) >= minProfit)
@@ -216,9 +222,14 @@ void FindOpportunities(std::span<const SourceInput> sources, Millis now, double 
             const Member& mem = s.members[m];
             const Snapshot& snap = *sources[mem.source].snapshot;
             const std::vector<std::uint16_t>& ids = *sources[mem.source].bookIds;
+            const std::vector<double>* commissions = sources[mem.source].commissions;
             const Quote* q = snap.quotes.data() + mem.event->firstQuote;
-            for (std::uint32_t k = 0; k < mem.event->quoteCount; ++k)
-                if (now - q[k].updated <= maxAge) s.items.push_back({q + k, mem.event, &snap, ids[q[k].bookmaker]});
+            for (std::uint32_t k = 0; k < mem.event->quoteCount; ++k) {
+                if (now - q[k].updated > maxAge) continue;
+                const double c = commissions ? (*commissions)[q[k].bookmaker] : 0;
+                s.items.push_back({q + k, mem.event, &snap, ids[q[k].bookmaker], c, NetOdds(q[k].priceA, c),
+                                   NetOdds(q[k].priceB, c)});
+            }
         }
         ScanMatch(match, minProfit, perLine, s, out);
     }

@@ -17,13 +17,18 @@ struct SourceInput {
     // Snapshot bookmaker index to the scanner-wide bookmaker id, so the same bookmaker in two
     // sources is one bookmaker.
     const std::vector<std::uint16_t>* bookIds = nullptr;
+    // Snapshot bookmaker index to the commission in percent its prices are paid under.
+    const std::vector<double>* commissions = nullptr;
 };
 
 struct Side {
     const Event* event = nullptr;  // the event as this side's source gives it
     std::uint16_t book = 0;        // scanner-wide id
-    double price = 0;
+    double price = 0;              // what the bettor is paid: net of commission, rounded down
+    double quoted = 0;             // the price as the bookmaker gives it
+    double commission = 0;         // percent
     std::string_view link;         // empty: none given
+    LinkLevel linkLevel = LinkLevel::None;
 };
 
 struct Opportunity {

@@ -43,6 +43,7 @@ constexpr int MaxLoggedEvents = 20;
 
 struct RawOutcome {
     std::string_view name;
+    std::string_view link;
     double price = 0;
     double point = 0;
     bool hasPrice = false;
@@ -55,6 +56,7 @@ struct RawMarket {
     Millis updated = 0;
     bool hasUpdated = false;
     const char* fault = nullptr;
+    std::string_view link;
     std::uint32_t firstOutcome = 0;
     std::uint32_t outcomeCount = 0;
 };
@@ -117,13 +119,46 @@ error_code StringView(od::value& v, std::string_view& out) {
 
 // The outcome's keys told apart by a fixed-size compare: this loop runs for every price. The
 // raw key ends with its quote, and the padding after the text makes the few bytes safe to read.
-enum class OutcomeKey { Name, Price, Point, Other };
+enum class OutcomeKey { Name, Price, Point, Link, Other };
 OutcomeKey Classify(od::raw_json_string k) {
     const char* r = k.raw();
     if (std::memcmp(r, "name\"", 5) == 0) return OutcomeKey::Name;
     if (std::memcmp(r, "price\"", 6) == 0) return OutcomeKey::Price;
     if (std::memcmp(r, "point\"", 6) == 0) return OutcomeKey::Point;
+    if (std::memcmp(r, "link\"", 5) == 0) return OutcomeKey::Link;
     return OutcomeKey::Other;
+}
+
+// Whether a link from the input can be handed to a browser: an http or https address whose host
+// is a plain name or address (no user part, no blank, nothing the link map would have to
+// escape), with no control byte or backslash anywhere, which the program refuses to start.
+bool IsWebAddress(std::string_view url) {
+    const auto startsNoCase = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const char c = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] - 'A' + 'a') : url[i];
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    std::size_t host;
+    if (startsNoCase("http://")) host = 7;
+    else if (startsNoCase("https://")) host = 8;
+    else return false;
+    std::size_t end = host;
+    for (; end < url.size(); ++end) {
+        const char c = url[end];
+        if (c == '/' || c == '?' || c == '#') break;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-' || c == ':';
+        if (!plain) return false;
+    }
+    if (end == host || url[host] == ':' || url[host] == '.') return false;
+    for (std::size_t i = end; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (c < 0x20 || c == 0x7F || c == '\\') return false;
+    }
+    return true;
 }
 
 // Printable ASCII of an input text, cut short, for a log line.
@@ -166,6 +201,7 @@ private:
     std::vector<RawMarket> markets_;
     std::vector<RawOutcome> outcomes_;
     std::vector<std::uint8_t> side_;
+    std::vector<std::uint32_t> pairs_;  // per quote of the market being built: its two outcomes
     std::vector<std::string_view> bookKeys_, bookTitles_;
     std::size_t lastBook_ = static_cast<std::size_t>(-1);  // the index BookmakerIndex gave last
     int logged_ = 0;
@@ -407,6 +443,9 @@ error_code Parser::ParseMarket(od::object o, std::uint32_t book, EventDraft&) {
             e = Time(value, m.updated, m.hasUpdated, m.fault, "market last_update not a time");
         } else if (k == "outcomes") {
             e = ParseOutcomes(value, m);
+        } else if (k == "link") {
+            const char* ignored = nullptr;  // a bad link only means a less specific one is used
+            e = Text(value, m.link, ignored, "", MaxLinkBytes);
         }
         if (e) return e;
     }
@@ -442,6 +481,9 @@ error_code Parser::ParseOutcomes(od::value v, RawMarket& m) {
             const OutcomeKey which = Classify(k);
             if (which == OutcomeKey::Name) {
                 e = Text(value, out.name, m.fault, "outcome name not a text");
+            } else if (which == OutcomeKey::Link) {
+                const char* ignored = nullptr;
+                e = Text(value, out.link, ignored, "", MaxLinkBytes);
             } else if (which != OutcomeKey::Other) {
                 double x = 0;
                 e = value.get_double().get(x);
@@ -478,7 +520,13 @@ void Parser::BuildQuotes(const EventDraft& d, const char*& fault, int& skipped) 
     ev.commence = d.commence;
     ev.firstQuote = static_cast<std::uint32_t>(s_.quotes.size());
 
-    std::vector<std::uint32_t> bookLinks(books_.size(), 0);
+    // Each bookmaker's link stored once per event: its index, or NoLink once found unusable.
+    constexpr std::uint32_t Unread = 0, NoLink = 0xFFFFFFFF;
+    std::vector<std::uint32_t> bookLinks(books_.size(), Unread);
+    const auto store = [&](std::string_view link) {
+        s_.links.push_back(s_.strings.Store(link));
+        return static_cast<std::uint32_t>(s_.links.size() - 1);
+    };
     for (const RawMarket& m : markets_) {
         const char* why = m.fault;
         if (!why && !m.hasUpdated) why = "a market without last_update";
@@ -491,11 +539,14 @@ void Parser::BuildQuotes(const EventDraft& d, const char*& fault, int& skipped) 
         q.bookmaker = b.index;
         q.market = market;
         q.updated = m.updated;
-        const auto add = [&](double line, double a, double bPrice) {
+        pairs_.clear();
+        const auto add = [&](double line, std::uint32_t i, std::uint32_t j) {
             q.line = line == 0 ? 0 : line;  // one zero, so -0 and 0 are the same line
-            q.priceA = a;
-            q.priceB = bPrice;
+            q.priceA = o[i].price;
+            q.priceB = o[j].price;
             s_.quotes.push_back(q);
+            pairs_.push_back(i);
+            pairs_.push_back(j);
         };
         // Each outcome's side once: 0 home or Over, 1 away or Under, 2 neither. An h2h market
         // with a draw is never paired, so its names are not compared at all.
@@ -512,8 +563,8 @@ void Parser::BuildQuotes(const EventDraft& d, const char*& fault, int& skipped) 
         if (!why && market == Market::H2h) {
             // Two outcomes only: a market with a draw is not a two-way line and simply not used.
             if (n == 2) {
-                if (isHome(0) && isAway(1)) add(0, o[0].price, o[1].price);
-                else if (isAway(0) && isHome(1)) add(0, o[1].price, o[0].price);
+                if (isHome(0) && isAway(1)) add(0, 0, 1);
+                else if (isAway(0) && isHome(1)) add(0, 1, 0);
                 else why = "h2h outcomes are not the two teams";
             }
         } else if (!why) {
@@ -528,7 +579,7 @@ void Parser::BuildQuotes(const EventDraft& d, const char*& fault, int& skipped) 
                 const double other = spreads ? -o[i].point : o[i].point;
                 for (std::uint32_t j = 0; j < n; ++j) {
                     if (j == i || o[j].point != other || !isAway(j)) continue;
-                    add(o[i].point, o[i].price, o[j].price);
+                    add(o[i].point, i, j);
                     break;
                 }
             }
@@ -539,12 +590,33 @@ void Parser::BuildQuotes(const EventDraft& d, const char*& fault, int& skipped) 
             ++skipped;
             continue;
         }
-        if (s_.quotes.size() > before && !b.link.empty()) {
-            if (bookLinks[m.book] == 0) {
-                bookLinks[m.book] = static_cast<std::uint32_t>(s_.links.size());
-                s_.links.push_back(s_.strings.Store(b.link));
+        // Each side links to the most specific address it has: the outcome's bet slip, the
+        // market, the bookmaker's page for the event. Only the links of kept lines are stored.
+        if (s_.quotes.size() == before) continue;
+        std::uint32_t marketLink = Unread;
+        const auto sideLink = [&](const RawOutcome& out, std::uint32_t& link, LinkLevel& level) {
+            if (!out.link.empty() && IsWebAddress(out.link)) {
+                link = store(out.link);
+                level = LinkLevel::Outcome;
+                return;
             }
-            for (std::size_t k = before; k < s_.quotes.size(); ++k) s_.quotes[k].link = bookLinks[m.book];
+            if (marketLink == Unread) marketLink = IsWebAddress(m.link) ? store(m.link) : NoLink;
+            if (marketLink != NoLink) {
+                link = marketLink;
+                level = LinkLevel::Market;
+                return;
+            }
+            std::uint32_t& bookLink = bookLinks[m.book];
+            if (bookLink == Unread) bookLink = IsWebAddress(b.link) ? store(b.link) : NoLink;
+            if (bookLink != NoLink) {
+                link = bookLink;
+                level = LinkLevel::Bookmaker;
+            }
+        };
+        for (std::size_t k = before; k < s_.quotes.size(); ++k) {
+            Quote& added = s_.quotes[k];
+            sideLink(o[pairs_[2 * (k - before)]], added.linkA, added.levelA);
+            sideLink(o[pairs_[2 * (k - before) + 1]], added.linkB, added.levelB);
         }
     }
     ev.quoteCount = static_cast<std::uint32_t>(s_.quotes.size()) - ev.firstQuote;

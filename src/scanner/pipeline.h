@@ -13,6 +13,8 @@
 
 #include <simdjson.h>
 
+#include "commission.h"
+
 namespace scanner {
 
 using TimePoint = std::chrono::system_clock::time_point;
@@ -25,6 +27,7 @@ struct ScanOptions {
     int perLine = 3;                 // --per-line
     std::chrono::seconds maxAge{30}; // --max-age
     int tzOffsetMinutes = 8 * 60;    // --tz (+08:00)
+    CommissionTable commission;      // --commission KEY=PERCENT
 };
 
 // One source's events as parsed from its JSON array. Opaque to the shell.

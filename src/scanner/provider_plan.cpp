@@ -478,7 +478,7 @@ std::vector<std::string> ProviderPlan::Notices(TimePoint now) const {
     }
     if (sportsKnown_) {
         lines.push_back("Provider: " + std::to_string(sports_.size()) +
-                        " sports, each polled about every " +
+                        (sports_.size() == 1 ? " sport" : " sports") + ", each polled about every " +
                         std::to_string(PollInterval().count()) + " s");
     }
     if (stopped_) lines.push_back("Provider: odds calls stopped: " + *stopped_);

@@ -32,6 +32,18 @@ std::string SubCategory(Market m) {
 
 }  // namespace
 
+std::string SideNote(const Opportunity& o, bool sideA) {
+    std::string note = HandicapNote(o.market, sideA, o.line, o.a.event->sportKey);
+    const Side& side = sideA ? o.a : o.b;
+    if (side.commission > 0) {
+        // The feed's odds are what the bettor is paid; the exchange shows its own price.
+        const Vocabulary& w = Words();
+        note += w.exchangePrice + OddsText(side.quoted) + w.lessCommission + PointText(side.commission) +
+                w.netAfter + OddsText(side.price);
+    }
+    return note;
+}
+
 std::string ProfitText(double percent) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, percent, std::chars_format::fixed, 4);
@@ -69,8 +81,8 @@ std::string RecordText(const Opportunity& o, const RecordExtras& x, int tz) {
     Field(r, keys::SportDetail, SubCategory(o.market));
     Field(r, keys::FirstLink, x.linkA);
     Field(r, keys::SecondLink, x.linkB);
-    Field(r, keys::HandicapNote1, HandicapNote(o.market, true, o.line, o.a.event->sportKey));
-    Field(r, keys::HandicapNote2, HandicapNote(o.market, false, o.line, o.a.event->sportKey));
+    Field(r, keys::HandicapNote1, SideNote(o, true));
+    Field(r, keys::HandicapNote2, SideNote(o, false));
     Field(r, keys::DwellTime, DwellText(x.dwell));
     return r;
 }

@@ -21,6 +21,10 @@ std::string OddsText(double price);      // at least two decimals: "2.10", "1.95
 
 std::string RecordText(const Opportunity& o, const RecordExtras& x, int tzOffsetMinutes);
 
+// 盘口说明1 / 盘口说明2 of a record (GBK): the handicap's note, and for a side under commission the
+// exchange's own price and what it pays net.
+std::string SideNote(const Opportunity& o, bool sideA);
+
 // Records best first in, the feed out: the program shows the feed's last record in its top row,
 // so the best goes last. No records give a one-line notice, since a shorter text would leave
 // the program showing its old rows.

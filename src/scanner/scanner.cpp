@@ -23,6 +23,7 @@ constexpr Millis LinkLinger = 5 * 60 * 1000;
 struct SourceState {
     std::shared_ptr<const Snapshot> snapshot;
     std::vector<std::uint16_t> bookIds;
+    std::vector<double> commissions;  // percent, per snapshot bookmaker
     TimePoint received;
     Millis newestPrice = 0;
 };
@@ -107,7 +108,10 @@ void Scanner::SetSource(const std::string& name, std::shared_ptr<const Snapshot>
     if (!snapshot) return;
     SourceState s;
     s.bookIds.reserve(snapshot->bookmakers.size());
-    for (const BookmakerRef& b : snapshot->bookmakers) s.bookIds.push_back(state_->BookId(b));
+    for (const BookmakerRef& b : snapshot->bookmakers) {
+        s.bookIds.push_back(state_->BookId(b));
+        s.commissions.push_back(CommissionPercent(b.key, state_->options.commission));
+    }
     for (const Quote& q : snapshot->quotes) s.newestPrice = std::max(s.newestPrice, q.updated);
     s.snapshot = std::move(snapshot);
     s.received = received;
@@ -126,7 +130,7 @@ ScanResult Scanner::Scan(TimePoint now) {
 
     std::vector<SourceInput> inputs;
     inputs.reserve(st.sources.size());
-    for (const auto& [name, s] : st.sources) inputs.push_back({s.snapshot.get(), &s.bookIds});
+    for (const auto& [name, s] : st.sources) inputs.push_back({s.snapshot.get(), &s.bookIds, &s.commissions});
     ScanFindings& f = st.findings;
     FindOpportunities(inputs, nowMs, opt.minProfitPercent, opt.perLine,
                       std::chrono::duration_cast<std::chrono::milliseconds>(opt.maxAge).count(), f);
@@ -137,10 +141,18 @@ ScanResult Scanner::Scan(TimePoint now) {
         if (matchKeys[m].empty()) matchKeys[m] = MatchKey(*f.matches[m]);
         return matchKeys[m];
     };
-    const auto linkFor = [&](std::uint32_t m, const Side& side) -> const std::string& {
-        std::string key = matchKey(m);
+    // A link name stands for what it opens: the bookmaker's page for the match, or, for a
+    // market's or an outcome's link, that side of that line, so two bets at one bookmaker never
+    // share a name (and so never open the same slip).
+    const auto linkFor = [&](const Opportunity& o, bool sideA) -> const std::string& {
+        const Side& side = sideA ? o.a : o.b;
+        std::string key = matchKey(o.match);
         key += '\x1E';
         key += std::to_string(side.book);
+        if (side.linkLevel == LinkLevel::Market || side.linkLevel == LinkLevel::Outcome) {
+            key += '\x1E';
+            key += std::to_string(static_cast<int>(o.market)) + '\x1E' + LineKey(o.line) + (sideA ? "\x1E" "A" : "\x1E" "B");
+        }
         LinkName& l = st.links[key];
         const Bookmaker& b = st.books[side.book];
         if (l.name.empty()) {
@@ -169,8 +181,8 @@ ScanResult Scanner::Scan(TimePoint now) {
         RecordExtras x;
         x.bookA = st.books[o.a.book].name;
         x.bookB = st.books[o.b.book].name;
-        x.linkA = linkFor(o.match, o.a);
-        x.linkB = linkFor(o.match, o.b);
+        x.linkA = linkFor(o, true);
+        x.linkB = linkFor(o, false);
         x.dwell = nowMs - s.since;
         records.push_back(RecordText(o, x, opt.tzOffsetMinutes));
 

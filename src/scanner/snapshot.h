@@ -16,15 +16,22 @@ enum class Market : std::uint8_t { H2h, Spreads, Totals };
 // Milliseconds since the Unix epoch, the unit of every time inside a snapshot.
 using Millis = std::int64_t;
 
+// Where a side's link came from, least specific first: the bookmaker's page for the event, the
+// market's page, or the outcome's own bet slip. None: the bookmaker's home page stands in.
+enum class LinkLevel : std::uint8_t { None, Bookmaker, Market, Outcome };
+
 // One bookmaker's prices for one two-way line: side A is home or Over, side B away or Under.
 struct Quote {
     double line = 0;    // spreads: home's point; totals: the point; h2h: 0
     double priceA = 0;
     double priceB = 0;
     Millis updated = 0;
-    std::uint32_t link = 0;       // index into Snapshot::links; 0 is "no link"
+    std::uint32_t linkA = 0;      // index into Snapshot::links; 0 is "no link"
+    std::uint32_t linkB = 0;
     std::uint16_t bookmaker = 0;  // index into Snapshot::bookmakers
     Market market = Market::H2h;
+    LinkLevel levelA = LinkLevel::None;
+    LinkLevel levelB = LinkLevel::None;
 };
 
 struct Event {

@@ -16,6 +16,8 @@ struct Vocabulary {
     std::string h2h, spreads, totals;                  // 独赢 让球 大小球
     std::string noOpportunities;                       // shown when the feed is empty
     std::string notes;                                 // the handicap explanations, '|' between lines
+    // A side under commission: "，交易所赔率 2.10，扣佣金 5% 后 2.045" after its handicap note.
+    std::string exchangePrice, lessCommission, netAfter;  // ，交易所赔率  ，扣佣金  % 后
 };
 const Vocabulary& Words();
 

@@ -42,7 +42,7 @@ std::string Describe(const Snapshot& s) {
             const Quote& q = s.quotes[i];
             d += "  quote " + std::to_string(static_cast<int>(q.market)) + " " + std::to_string(q.line) + " " +
                  std::to_string(q.priceA) + " " + std::to_string(q.priceB) + " book " +
-                 std::to_string(q.bookmaker) + " link " + std::to_string(q.link) + "\n";
+                 std::to_string(q.bookmaker) + " links " + std::to_string(q.linkA) + "/" + std::to_string(q.linkB) + "\n";
         }
     }
     return d + "quotes " + std::to_string(s.quotes.size()) + "\n";
@@ -98,7 +98,8 @@ TEST(ParseSnapshot, KeepsEveryTwoWayLineWithItsSides) {
         EXPECT_DOUBLE_EQ(q.priceB, want[i].b);
         EXPECT_EQ(q.updated, At(want[i].updated));
         EXPECT_EQ(q.bookmaker, want[i].book);
-        EXPECT_EQ(s.links[q.link], want[i].link ? "https://example.com/ev-1" : "");
+        EXPECT_EQ(s.links[q.linkA], want[i].link ? "https://example.com/ev-1" : "");
+        EXPECT_EQ(s.links[q.linkB], want[i].link ? "https://example.com/ev-1" : "");
     }
 }
 
