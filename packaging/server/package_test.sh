@@ -17,7 +17,7 @@ unit=/lib/systemd/system/$pkg.service
 options=/etc/default/$pkg
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-package-test.XXXXXX")
 chmod 0755 "$work"
-scanner_pid= sim_pid=
+scanner_pid='' sim_pid=''
 
 fail() { echo "package test: $*" >&2; exit 1; }
 installed() { dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null | grep -qx installed; }
