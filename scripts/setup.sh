@@ -17,9 +17,9 @@ packages+=(pkg-config libmicrohttpd-dev libcurl4-openssl-dev wrk nginx-light)
 packages+=(zlib1g-dev)
 # promtool checks the scanner's metrics; openssl makes the nginx test's certificates.
 packages+=(prometheus openssl)
-# The scanner's Debian package: building it, lintian, systemd's checks of its service, and the
-# manual pages that systemd-analyze verify looks up.
-packages+=(dpkg-dev lintian systemd man-db)
+# The scanner's Debian package: building it, lintian, systemd's checks of its service (with the
+# manual pages that systemd-analyze verify looks up), strace to hold it to its system call filter.
+packages+=(dpkg-dev lintian systemd man-db strace)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -17,7 +17,7 @@ unit=/lib/systemd/system/$pkg.service
 options=/etc/default/$pkg
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvanta-package-test.XXXXXX")
 chmod 0755 "$work"
-scanner_pid=
+scanner_pid='' sim_pid=''
 
 fail() { echo "package test: $*" >&2; exit 1; }
 installed() { dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null | grep -qx installed; }
@@ -28,14 +28,18 @@ if dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null | grep -q '^[a-z]i'
 fi
 
 cleanup() {
-  if [ -n "$scanner_pid" ]; then kill "$scanner_pid" 2>/dev/null || true; wait "$scanner_pid" 2>/dev/null || true; fi
+  local pid
+  for pid in $scanner_pid $sim_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   if dpkg-query -W "$pkg" >/dev/null 2>&1; then dpkg --purge "$pkg" >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # lintian: no error and no warning (notes for information are shown, not counted).
-lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || fail "lintian found errors or warnings"
+status=0
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$status" -eq 0 ] || fail "lintian found errors or warnings (status $status)"
 
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
 installed || fail "dpkg -i left $pkg not installed"
@@ -126,6 +130,7 @@ run_as_service() {
 }
 
 log=$work/scanner.log
+: >"$log"  # there before the background job opens it, for the reads below
 run_as_service "${command[@]}" 2>"$log" &
 scanner_pid=$!
 deadline=$((SECONDS + 30))
@@ -155,6 +160,69 @@ status=0
 wait "$scanner_pid" || status=$?
 scanner_pid=
 [ "$status" -eq 0 ] || fail "the scanner exited with status $status on SIGTERM: $(cat "$log")"
+
+# Every system call the scanner makes while it starts, reads the odds API (the simulator's),
+# scans, serves and stops must pass the unit's filter, or it would fail with EPERM under
+# systemd. Where strace cannot trace (a container that forbids it), this is said and skipped.
+allowed_calls() {  # <set>: the calls of a set of systemd's, its nested sets expanded
+  systemd-analyze syscall-filter "$1" | tail -n +2 | sed 's/^ *//; /^#/d; /^$/d' |
+    while read -r name; do
+      case $name in @*) allowed_calls "$name" ;; *) echo "$name" ;; esac
+    done
+}
+filters=$(unit_values SystemCallFilter)
+if strace -f -qq -o /dev/null true 2>/dev/null; then
+  allowed=$work/allowed denied=$work/denied
+  : >"$allowed"; : >"$denied"
+  while read -r filter; do
+    if [ "${filter#\~}" != "$filter" ]; then target=$denied filter=${filter#\~}; else target=$allowed; fi
+    for set in $filter; do allowed_calls "$set"; done >>"$target"
+  done <<<"$filters"
+  : >"$work/sim.log"; : >"$work/traced.log"
+  corvanta-odds-sim --serve 0 2>"$work/sim.log" &
+  sim_pid=$!
+  deadline=$((SECONDS + 30))
+  until sim_port=$(sed -n 's/.*odds API serving on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$work/sim.log") &&
+        [ -n "$sim_port" ]; do
+    kill -0 "$sim_pid" 2>/dev/null || fail "the odds simulator ended at start: $(cat "$work/sim.log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the odds simulator did not start serving"
+    sleep 0.1
+  done
+  trace_dir=$work/trace
+  install -d -o nobody -g nogroup "$trace_dir"
+  run_as_service strace -f -qq -o "$trace_dir/calls" "${command[@]}" \
+    --api "http://127.0.0.1:$sim_port" 2>"$work/traced.log" &
+  tracer=$!
+  scanner_pid=$tracer  # strace takes the scanner with it if the test ends here
+  deadline=$((SECONDS + 60))
+  # Until a scan has the API's events: the fetch went through.
+  while ! grep -q 'scan: [0-9]* sources, [1-9][0-9]* events' "$work/traced.log"; do
+    kill -0 "$tracer" 2>/dev/null || fail "the scanner under strace ended: $(cat "$work/traced.log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the scanner under strace read no events from the API: $(tail -n 20 "$work/traced.log")"
+    sleep 0.1
+  done
+  traced_port=$(sed -n 's/.*serving on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/traced.log" | head -n1)
+  curl -sf --max-time 5 -o /dev/null "http://127.0.0.1:$traced_port/777.asp" || fail "no feed under strace"
+  # The scanner is strace's child; its name is cut to the 15 characters the kernel keeps.
+  pkill -TERM -P "$tracer" -x corvanta-scanne || fail "found no scanner under strace to stop"
+  while kill -0 "$tracer" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the scanner under strace did not stop"
+    sleep 0.1
+  done
+  wait "$tracer" || true
+  scanner_pid=
+  kill "$sim_pid"; wait "$sim_pid" || true
+  sim_pid=
+  # Calls after the scanner's own execve; strace may write "name(" or "<... name resumed>".
+  made=$(sed -n '/execve("\/usr\/sbin\/corvanta-scanner"/,$p' "$trace_dir/calls" |
+         sed -n 's/^[0-9]* *\(<\.\.\. \)\{0,1\}\([a-z0-9_]*\)[( ].*/\2/p' | sort -u)
+  [ -n "$made" ] || fail "strace recorded no system call of the scanner"
+  outside=$(comm -23 <(echo "$made") <(sort -u "$allowed" | comm -23 - <(sort -u "$denied")))
+  [ -z "$outside" ] || fail "system calls the unit's filter refuses: $(echo $outside)"
+  echo "package test: $(wc -w <<<"$made") distinct system calls, all allowed by the unit's filter"
+else
+  echo "package test: strace cannot trace here; the system call check is skipped"
+fi
 
 # Bad options end with the status the service does not restart on.
 status=0
