@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds Corvanta and runs it under Wine against the scanner, which reads
-# the odds simulator's snapshots.
+# the odds simulator through the odds provider's API, as an operator's scanner reads the real one.
 # With a display, Corvanta opens on it and everything stops when it is closed. Without one it
 # runs on a virtual display, saves a screenshot once the list has filled, and stops.
 #
@@ -81,11 +81,22 @@ if curl -s -o /dev/null --max-time 2 "$url"; then
   echo "run: something already answers on $url; stop it first, or set CORVANTA_PORT" >&2
   exit 1
 fi
-odds=$build/odds
-echo "run: starting the odds simulator into $odds and the scanner on $url"
-"$sim" --out "$odds" >"$build/odds_sim.log" 2>&1 </dev/null &
+# A demo key and a plan's worth of credits: the scanner spreads them over the hours until the
+# quota resets, as it would a real plan's.
+demo_key=corvanta-demo-key
+echo "run: starting the odds simulator (the provider's API) and the scanner on $url"
+"$sim" --serve 0 --key "$demo_key" --credits 5000000 >"$build/odds_sim.log" 2>&1 </dev/null &
 sim_pid=$!
-"$scanner" --odds "$odds" --port "$port" >"$build/scanner.log" 2>&1 </dev/null &
+sim_port=
+for _ in $(seq 1 100); do
+  sim_port=$(sed -n 's/.*serving on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$build/odds_sim.log" | head -n 1)
+  [ -n "$sim_port" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$sim_port" ] || { echo "run: the odds simulator did not start; see $build/odds_sim.log" >&2; exit 1; }
+CORVANTA_ODDS_KEY=$demo_key "$scanner" --api "http://127.0.0.1:$sim_port" --port "$port" \
+  >"$build/scanner.log" 2>&1 </dev/null &
 server_pid=$!
 for _ in $(seq 1 60); do
   curl -sf -o /dev/null --max-time 1 "$url" && break
