@@ -25,6 +25,9 @@ namespace {
 // The published pages, in the order of RequestPath.
 enum PageIndex { kFeed, kLinkMap, kNotes, kHome, kStatus, kPageCount };
 static_assert(static_cast<int>(RequestPath::Feed) == kFeed &&
+              static_cast<int>(RequestPath::LinkMap) == kLinkMap &&
+              static_cast<int>(RequestPath::Notes) == kNotes &&
+              static_cast<int>(RequestPath::Home) == kHome &&
               static_cast<int>(RequestPath::Status) == kStatus);
 
 MHD_Response* StaticResponse(std::string_view body) {

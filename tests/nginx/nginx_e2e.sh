@@ -5,10 +5,11 @@
 # cache directory changed (nginx_site.sh); the scanner serves the fixed snapshots behind it.
 # curl checks what is passed on, cached, revalidated and limited; then the real program under
 # Wine, in a prefix of this test's own that trusts the test authority, shows the rows, a click
-# and the link.
-#   nginx_e2e.sh SCANNER WINDOWS_PROGRAM ODDS_DIR SITE_CONF PORT
+# and the link; and the release that package.sh built for https://localhost:PORT fetches its
+# feed through nginx.
+#   nginx_e2e.sh SCANNER WINDOWS_PROGRAM ODDS_DIR SITE_CONF PORT [RELEASE_DIR]
 set -euo pipefail
-scanner=$1 program=$2 odds=$3 site=$4 port=$5
+scanner=$1 program=$2 odds=$3 site=$4 port=$5 release=${6:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 if [ -z "${DISPLAY:-}" ]; then
   echo "nginx e2e: no display; run through scripts/test.sh" >&2
@@ -104,8 +105,32 @@ wine reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\
   /v Blob /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 </dev/null
 wine "$program" "$base" </dev/null || fail "the program under Wine did not show the rows, the click and the link"
 # The program's own agent string, not curl's, fetched the feed through nginx.
-grep -q '"GET /777.asp HTTP/1\.[01]" [23]0[04] "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"' \
-  "$work/access.log" || fail "nginx's log shows no GET /777.asp from the program"
+program_fetch='"GET /777.asp HTTP/1\.[01]" [23]0[04] "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"'
+grep -q "$program_fetch" "$work/access.log" || fail "nginx's log shows no GET /777.asp from the program"
+
+# The release built for this address, as a bettor runs it: its first refresh reaches nginx.
+if [ -n "$release" ]; then
+  exe=$(find "$release/windows/packaging" -name corvanta.exe -path '*corvanta-*' | head -n1)
+  if [ -z "$exe" ]; then
+    fail "no corvanta.exe in the release build $release"
+  else
+    seen=$(wc -l <"$work/access.log")
+    wine "$exe" </dev/null >/dev/null 2>&1 &
+    release_pid=$!
+    deadline=$((SECONDS + 60))
+    until tail -n +"$((seen + 1))" "$work/access.log" | grep -q "$program_fetch"; do
+      [ "$SECONDS" -lt "$deadline" ] && kill -0 "$release_pid" 2>/dev/null || break
+      sleep 0.5
+    done
+    if tail -n +"$((seen + 1))" "$work/access.log" | grep -q "$program_fetch"; then
+      echo "nginx e2e: $(basename "$(dirname "$exe")")/corvanta.exe fetched /777.asp through nginx"
+    else
+      fail "the release built for $base never fetched /777.asp through nginx"
+    fi
+    WINEPREFIX=$own_prefix wineserver -k 2>/dev/null || true
+    wait "$release_pid" 2>/dev/null || true
+  fi
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "--- nginx error log" >&2; cat "$work/error.log" >&2
