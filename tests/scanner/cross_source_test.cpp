@@ -304,3 +304,28 @@ TEST(CrossSource, AMatchJoinedBySimilarNamesIsLoggedOnceAndListedUntilAnAliasCon
     scanner.SetAliases(ParseAliases(U8(u8"Bayern Munich != Bayern München"), nullptr));
     EXPECT_EQ(scanner.Scan(at + std::chrono::seconds(6)).stats.events, 2);
 }
+
+TEST(CrossSource, ACrosswiseSideLinksToItsOwnTeamsBetSlip) {
+    // sbobet lists the match the other way round, with a bet slip on each outcome: the side that
+    // backs Chelsea at sbobet must open Chelsea's slip, never Arsenal's.
+    const std::string pinnacle = Array({EventJson({{"pinnacle", Updated, H2h(2.2, 1.6)}}, "p-1")});
+    const std::string sbobet = Array({EventJson(
+        {{"sbobet", Updated,
+          R"({"key":"h2h","outcomes":[{"name":"Chelsea","price":2.2,"link":"https://s.example/slip/chelsea"},)"
+          R"({"name":"Arsenal","price":1.6,"link":"https://s.example/slip/arsenal"}]})"}},
+        "s-1", "2026-12-12T20:45:00Z", "Chelsea", "Arsenal")});
+    for (const auto& order : {std::vector<std::string>{pinnacle, sbobet}, std::vector<std::string>{sbobet, pinnacle}}) {
+        Scan s(order);
+        ASSERT_EQ(s.found.opportunities.size(), 1u);
+        const Opportunity& o = s.found.opportunities[0];
+        const Side& atSbobet = o.a.event->id == "s-1" ? o.a : o.b;
+        const Side& atPinnacle = o.a.event->id == "s-1" ? o.b : o.a;
+        EXPECT_EQ(atSbobet.event->id, "s-1");
+        EXPECT_EQ(atSbobet.price, 2.2);
+        EXPECT_EQ(atSbobet.link, "https://s.example/slip/chelsea");
+        EXPECT_EQ(atSbobet.linkLevel, LinkLevel::Outcome);
+        EXPECT_EQ(atPinnacle.event->id, "p-1");
+        EXPECT_EQ(atPinnacle.price, 2.2);
+        EXPECT_TRUE(atPinnacle.link.empty());
+    }
+}
