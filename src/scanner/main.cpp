@@ -20,6 +20,7 @@
 #include "options.h"
 #include "pipeline.h"
 #include "snapshot_dir.h"
+#include "state_file.h"
 
 namespace {
 
@@ -70,6 +71,11 @@ int Run(const Options& options) {
     });
 
     Scanner scanner(options.scan, &LogLine);
+    std::optional<StateFile> state;
+    if (!options.stateDir.empty()) {
+        state.emplace(options.stateDir, &LogLine);
+        state->Restore(scanner, std::chrono::system_clock::now());
+    }
     std::optional<SnapshotDir> dir;
     if (!options.oddsDir.empty()) dir.emplace(options.oddsDir, &LogLine);
 
@@ -128,6 +134,7 @@ int Run(const Options& options) {
             const ScanResult result = scanner.Scan(now);
             server.Publish(result.texts, now);
             LogLine(FormatStats(result.stats));
+            if (state) state->SaveSometimes(scanner, now);
             nextScan = Clock::now() + options.interval;
         }
         std::unique_lock lock(inbox.mutex);
@@ -137,6 +144,7 @@ int Run(const Options& options) {
     }
 
     fetchers.clear();
+    if (state && status == 0) state->Save(scanner, std::chrono::system_clock::now());
     if (status != 0) {
         // Wake the signal thread so it can be joined.
         pthread_kill(signalWaiter.native_handle(), SIGTERM);

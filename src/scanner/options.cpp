@@ -20,6 +20,7 @@ const char kUsage[] =
     "  --tz +HH:MM           time zone of the start times in the feed (default +08:00)\n"
     "  --commission KEY=PERCENT  commission on net winnings at bookmaker KEY (repeatable;\n"
     "                        exchange keys count 5 unless given)\n"
+    "  --state-dir DIR       keep dwell times and link names in DIR across restarts\n"
     "  --bind ADDRESS        address to listen on (default 127.0.0.1)\n"
     "  --port N              port to listen on (default 8080; 0 picks a free one)\n";
 
@@ -76,7 +77,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         }
         static constexpr std::string_view kNames[] = {
             "--odds", "--fetch", "--fetch-interval", "--interval", "--min-profit",
-            "--per-line", "--max-age", "--tz", "--bind", "--port", "--commission"};
+            "--per-line", "--max-age", "--tz", "--bind", "--port", "--commission", "--state-dir"};
         if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -115,6 +116,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             const auto v = ParseTzOffset(value);
             ok = v.has_value();
             if (ok) o.scan.tzOffsetMinutes = *v;
+        } else if (name == "--state-dir") {
+            o.stateDir = value;
+            ok = !o.stateDir.empty();
         } else if (name == "--commission") {
             const std::string_view text = value;
             const std::size_t eq = text.find('=');

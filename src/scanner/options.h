@@ -14,6 +14,7 @@ namespace scanner {
 
 struct Options {
     std::string oddsDir;                      // --odds DIR
+    std::string stateDir;                     // --state-dir DIR: dwell times and link names kept there
     std::vector<std::string> fetchUrls;       // --fetch URL, repeatable, {KEY} not yet replaced
     std::chrono::milliseconds fetchInterval{10000};
     std::chrono::milliseconds interval{2000};

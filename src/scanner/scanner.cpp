@@ -11,6 +11,7 @@
 #include "scanner/opportunities.h"
 #include "scanner/pipeline.h"
 #include "scanner/render.h"
+#include "scanner/state_text.h"
 #include "scanner/timestamp.h"
 #include "scanner/vocabulary.h"
 
@@ -112,6 +113,34 @@ void Scanner::SetSource(const std::string& name, std::shared_ptr<const Snapshot>
 void Scanner::RemoveSource(const std::string& name) { state_->sources.erase(name); }
 
 void Scanner::SetNotices(std::vector<std::string> lines) { state_->notices = std::move(lines); }
+
+std::string Scanner::ExportState(TimePoint now) const {
+    const State& st = *state_;
+    SavedState saved;
+    saved.saved = ToMillis(now);
+    for (const auto& [key, s] : st.standings)
+        if (s.lastScan == st.scans) saved.dwell.emplace_back(key, s.since);
+    for (const auto& [key, held] : st.links.Held()) saved.names.emplace_back(key, held);
+    // In key order, so the same state is the same text.
+    std::sort(saved.dwell.begin(), saved.dwell.end());
+    std::sort(saved.names.begin(), saved.names.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    return StateText(saved);
+}
+
+bool Scanner::ImportState(std::string_view text, TimePoint now, std::chrono::seconds maxAge, std::string& why) {
+    std::optional<SavedState> saved = ParseStateText(text, why);
+    if (!saved) return false;
+    const Millis age = ToMillis(now) - saved->saved;
+    if (age > std::chrono::duration_cast<std::chrono::milliseconds>(maxAge).count() || age < -5000) {
+        why = "saved " + std::to_string(age / 1000) + " s ago, more than " + std::to_string(maxAge.count()) + " s";
+        return false;
+    }
+    State& st = *state_;
+    // Standing in the scan before the next one: if still there then, its dwell goes on.
+    for (auto& [key, since] : saved->dwell) st.standings[key] = Standing{since, st.scans};
+    for (auto& [key, held] : saved->names) st.links.Restore(key, std::move(held));
+    return true;
+}
 
 ScanResult Scanner::Scan(TimePoint now) {
     const auto started = std::chrono::steady_clock::now();
