@@ -33,7 +33,11 @@ public:
     // given to another key while it is held.
     void Need(const std::string& key, char letter);
     void Assign();
-    HeldName& At(const std::string& key) { return held_.at(key); }
+    // The key's name after Assign; null only if every name of its bookmaker was taken.
+    HeldName* Find(const std::string& key) {
+        const auto it = held_.find(key);
+        return it == held_.end() ? nullptr : &it->second;
+    }
 
     // Names out of the feed for longer than `linger` are given up.
     void Expire(Millis now, Millis linger);

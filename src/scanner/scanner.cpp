@@ -187,11 +187,12 @@ ScanResult Scanner::Scan(TimePoint now) {
     st.links.Assign();
     const auto linkFor = [&](const Opportunity& o, bool sideA) -> std::string_view {
         const std::size_t at = 2 * static_cast<std::size_t>(&o - f.opportunities.data()) + (sideA ? 0 : 1);
-        HeldName& l = st.links.At(linkKeys[at]);
+        HeldName* l = st.links.Find(linkKeys[at]);
+        if (!l) return {};
         const Side& side = sideA ? o.a : o.b;
-        l.address = side.link.empty() ? st.books[side.book].homePage : LinkAddress(side.link);
-        l.lastInFeed = nowMs;
-        return l.name;
+        l->address = side.link.empty() ? st.books[side.book].homePage : LinkAddress(side.link);
+        l->lastInFeed = nowMs;
+        return l->name;
     };
 
     std::vector<std::string> records;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,11 +93,11 @@ TEST(LinkNames, ACollisionGivesTheSmallerKeyTheHashedNameAndIsLogged) {
         names.Need(smallFirst ? big : small, 'P');
         names.Assign();
         if (smallFirst) {
-            hashed = names.At(small).name;
-            next = names.At(big).name;
+            hashed = names.Find(small)->name;
+            next = names.Find(big)->name;
         }
-        EXPECT_EQ(names.At(small).name, hashed) << "whichever came first";
-        EXPECT_EQ(names.At(big).name, next);
+        EXPECT_EQ(names.Find(small)->name, hashed) << "whichever came first";
+        EXPECT_EQ(names.Find(big)->name, next);
         EXPECT_EQ(log.size(), 1u);
     }
     EXPECT_EQ(hashed.size(), 2u);
@@ -108,19 +109,34 @@ TEST(LinkNames, ACollisionGivesTheSmallerKeyTheHashedNameAndIsLogged) {
     LinkNames names([&](std::string_view l) { log.emplace_back(l); }, 1);
     names.Need(big, 'P');
     names.Assign();
-    names.At(big).lastInFeed = 0;
-    EXPECT_EQ(names.At(big).name, hashed);
+    names.Find(big)->lastInFeed = 0;
+    EXPECT_EQ(names.Find(big)->name, hashed);
     names.Need(small, 'P');
     names.Need(big, 'P');
     names.Assign();
-    EXPECT_EQ(names.At(big).name, hashed);
-    EXPECT_EQ(names.At(small).name, next);
+    EXPECT_EQ(names.Find(big)->name, hashed);
+    EXPECT_EQ(names.Find(small)->name, next);
     EXPECT_EQ(log.size(), 1u);
     // Once given up, the name is free again.
-    names.At(small).lastInFeed = 10'000;
+    names.Find(small)->lastInFeed = 10'000;
     names.Expire(10'000, 5'000);
     EXPECT_EQ(names.Entries().size(), 1u);
     names.Need(big, 'P');
     names.Assign();
-    EXPECT_EQ(names.At(big).name, hashed);
+    EXPECT_EQ(names.Find(big)->name, hashed);
+
+    // With every name of a letter held, one more key goes without a name rather than share one.
+    std::vector<std::string> fullLog;
+    LinkNames full([&](std::string_view l) { fullLog.emplace_back(l); }, 1);
+    for (int i = 0; i < 33; ++i) full.Need("k" + std::to_string(i), 'Q');
+    full.Assign();
+    std::set<std::string> given;
+    int without = 0;
+    for (int i = 0; i < 33; ++i) {
+        if (const HeldName* n = full.Find("k" + std::to_string(i))) given.insert(n->name);
+        else ++without;
+    }
+    EXPECT_EQ(given.size(), 32u);
+    EXPECT_EQ(without, 1);
+    EXPECT_NE(fullLog.back().find("taken"), std::string::npos);
 }
