@@ -109,7 +109,10 @@ std::optional<SavedState> ParseStateText(std::string_view text, std::string& why
         if (w.size() == 2 && w[0] == "saved") {
             const auto t = Number(w[1]);
             ok = t.has_value();
-            if (ok) state.saved = *t, hasSaved = true;
+            if (ok) {
+                state.saved = *t;
+                hasSaved = true;
+            }
         } else if (w.size() == 3 && w[0] == "dwell") {
             const auto since = Number(w[1]);
             auto key = Decode(w[2]);
