@@ -1,6 +1,7 @@
 ; The per-user installer: no administrator rights, a Start-menu shortcut, an uninstall entry,
 ; and /S for a silent install or uninstall. Built by packaging/CMakeLists.txt:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=x.y.z -DSTAGE=<folder> -DICON=<ico> -DOUTFILE=<exe>
+;            -DSERVER=<the data server's address, shown on the welcome page>
 Unicode true
 ; The program is 64-bit; a 64-bit stub also runs where only 64-bit programs run.
 Target amd64-unicode
@@ -20,6 +21,9 @@ SetCompressor /SOLID lzma
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\corvanta.exe"
+; The welcome page names the server, so a bettor can tell which operator's release this is.
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -28,6 +32,12 @@ SetCompressor /SOLID lzma
 ; The first language is the one used where the system's is neither.
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
+
+LangString WelcomeText ${LANG_SIMPCHINESE} "安装程序将在这台电脑上安装 Corvanta ${VERSION}。$\r$\n$\r$\n\
+本程序从数据服务器 ${SERVER} 读取套利机会。$\r$\n$\r$\n单击“下一步”继续。"
+LangString WelcomeText ${LANG_ENGLISH} "Setup will install Corvanta ${VERSION} on this computer.$\r$\n$\r$\n\
+This program reads its arbitrage opportunities from the data server ${SERVER}.$\r$\n$\r$\n\
+Click Next to continue."
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "Corvanta"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The installer under Wine, in a prefix of its own that nothing has touched: a silent install,
-# the files, the Start-menu shortcut and the uninstall entry, the program started through its
-# shortcut showing its window, then a silent uninstall that leaves nothing behind.
+# The installer under Wine, in a prefix of its own that nothing has touched: its welcome page
+# and the readme naming the data server the program reads, a silent install, the files, the
+# Start-menu shortcut and the uninstall entry, the program started through its shortcut showing
+# its window, then a silent uninstall that leaves nothing behind.
 #   installer_test.sh <setup.exe> <version> <folder of the files it should install>
+#                     <server address> <window_texts.exe>
 # Needs DISPLAY (scripts/test.sh and scripts/with-wine.sh give it a virtual one).
 set -euo pipefail
-setup=$1 version=$2 stage=$3
+setup=$1 version=$2 stage=$3 server=$4 window_texts=$5
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../scripts/wine-env.sh"   # corvanta_wait_window
 
@@ -28,6 +30,21 @@ wineserver -p >/dev/null 2>&1 </dev/null
 # wine <command> prints Windows text with CRLF endings.
 win() { wine "$@" 2>/dev/null </dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
+
+grep -qF "$server" "$stage/README.txt" || fail "the readme does not name the server $server"
+
+# Started as a bettor would, the installer's welcome page names the server; then it is stopped.
+wine "$setup" </dev/null >/dev/null 2>&1 &
+installer=$!
+# Into a file, not a pipe: a Wine service this starts could hold a pipe open long after.
+wine "$window_texts" "Corvanta $version" "$server" 60 </dev/null >"$WINEPREFIX/welcome.txt" 2>&1 ||
+  fail "the welcome page does not name the server $server; it shows: $(tr -d '\r' <"$WINEPREFIX/welcome.txt")"
+wine taskkill /f /im "$(basename "$setup")" </dev/null >/dev/null 2>&1 || true
+deadline=$((SECONDS + 30))
+while kill -0 "$installer" 2>/dev/null; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the installer shown for its welcome page did not stop"
+  sleep 0.2
+done
 
 wine "$setup" /S </dev/null || fail "the installer ended with status $?"
 

@@ -11,6 +11,13 @@ packages=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix wine wine6
 packages+=(libsimdjson-dev)
 # The scanner's HTTP server and client, and what its benchmark measures against.
 packages+=(pkg-config libmicrohttpd-dev libcurl4-openssl-dev wrk nginx-light)
+# The scanner's transfer tests compress an answer.
+packages+=(zlib1g-dev)
+# promtool checks the scanner's metrics; openssl makes the nginx test's certificates.
+packages+=(prometheus openssl)
+# The scanner's Debian package: building it, lintian, systemd's checks of its service, and the
+# manual pages that systemd-analyze verify looks up.
+packages+=(dpkg-dev lintian systemd man-db)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -20,3 +20,9 @@ ctest --test-dir "$build" --output-on-failure -j2 "$@"
 # The scanner's parser and scan under the fuzzer for a fixed number of inputs, so every run
 # exercises malformed snapshots too.
 CORVANTA_FUZZ_RUNS=20000 "$root/scripts/fuzz.sh" 0 scanner
+
+# The scanner's Debian package, built, then installed, run as its service would run it, and
+# purged. It needs root and takes dpkg's lock, so it runs here on its own, after the others.
+"$root/scripts/package-server.sh"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+bash "$root/packaging/server/package_test.sh" "$root/dist/corvanta-scanner_${version}_amd64.deb"

@@ -1,7 +1,5 @@
 #include "fetcher.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -17,22 +15,6 @@ std::string ExpandKey(std::string url, const std::string& key) {
     }
     return url;
 }
-
-namespace {
-
-struct CurlEasy {
-    CURL* handle = curl_easy_init();
-    ~CurlEasy() {
-        if (handle != nullptr) curl_easy_cleanup(handle);
-    }
-};
-
-size_t Append(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-}  // namespace
 
 struct Fetcher::Impl {
     FetchOptions options;
@@ -54,50 +36,31 @@ struct Fetcher::Impl {
         log(line);
     }
 
-    static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<Impl*>(user)->stopping ? 1 : 0;
-    }
-
     void FetchOnce() {
-        CurlEasy curl;
-        if (curl.handle == nullptr) {
-            Say("fetch " + options.urlTemplate + ": cannot start a transfer");
-            return;
+        const TransferResult r =
+            Transfer(ExpandKey(options.urlTemplate, options.key), options.limits, stopping);
+        using Outcome = TransferResult::Outcome;
+        switch (r.outcome) {
+            case Outcome::Cancelled:
+                return;
+            case Outcome::TooLarge:
+                Say("fetch " + options.urlTemplate + ": answer larger than " +
+                    Megabytes(options.limits.maxBody) +
+                    " abandoned, keeping the last good snapshot");
+                return;
+            case Outcome::Failed:
+                Say("fetch " + options.urlTemplate + " failed, keeping the last good snapshot: " +
+                    r.error);
+                return;
+            case Outcome::Answered:
+                break;
         }
-        const std::string url = ExpandKey(options.urlTemplate, options.key);
-        std::string body;
-        char error[CURL_ERROR_SIZE] = {};
-        CURL* h = curl.handle;
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // whatever compression curl knows
-        curl_easy_setopt(h, CURLOPT_USERAGENT, "corvanta-scanner");
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::Progress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-        const CURLcode rc = curl_easy_perform(h);
-        if (stopping) return;
-        if (rc != CURLE_OK) {
-            Say("fetch " + options.urlTemplate + " failed, keeping the last good snapshot: " +
-                (error[0] != '\0' ? std::string(error) : curl_easy_strerror(rc)));
-            return;
-        }
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        if (status < 200 || status > 299) {
-            Say("fetch " + options.urlTemplate + " answered " + std::to_string(status) +
+        if (r.status < 200 || r.status > 299) {
+            Say("fetch " + options.urlTemplate + " answered " + std::to_string(r.status) +
                 ", keeping the last good snapshot");
             return;
         }
-        onFetched(options.urlTemplate, simdjson::padded_string(body));
+        onFetched(options.urlTemplate, simdjson::padded_string(r.body));
     }
 
     void Run() {

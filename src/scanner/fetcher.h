@@ -11,6 +11,7 @@
 #include <simdjson.h>
 
 #include "pipeline.h"
+#include "transfer.h"
 
 namespace scanner {
 
@@ -18,7 +19,7 @@ struct FetchOptions {
     std::string urlTemplate;
     std::string key;  // replaces {KEY}
     std::chrono::milliseconds interval{10000};
-    std::chrono::milliseconds timeout{10000};  // the whole exchange, connection included
+    TransferLimits limits;
 };
 
 // Called on the fetcher's thread with each good answer (a 2xx status).

@@ -16,12 +16,16 @@
 #include <unordered_map>
 
 #include "http_cache.h"
+#include "loopback.h"
 
 namespace scanner {
 
 namespace {
 
-enum PageIndex { kFeed, kLinkMap, kNotes, kStatus, kPageCount };
+// The published pages, in the order of RequestPath.
+enum PageIndex { kFeed, kLinkMap, kNotes, kHome, kStatus, kPageCount };
+static_assert(static_cast<int>(RequestPath::Feed) == kFeed &&
+              static_cast<int>(RequestPath::Status) == kStatus);
 
 MHD_Response* StaticResponse(std::string_view body) {
     MHD_Response* r = MHD_create_response_from_buffer(
@@ -68,6 +72,7 @@ struct ConnectionWatch {
 
 struct HttpServer::Impl {
     ServerOptions options;
+    Metrics& metrics;
     MHD_Daemon* daemon = nullptr;
     std::uint16_t port = 0;
     std::atomic<std::shared_ptr<const Site>> site;
@@ -88,7 +93,7 @@ struct HttpServer::Impl {
     bool stopping = false;
     std::thread watchdog;
 
-    explicit Impl(ServerOptions o) : options(std::move(o)) {
+    Impl(ServerOptions o, Metrics& m) : options(std::move(o)), metrics(m) {
         MHD_add_response_header(badMethod, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
     }
 
@@ -169,15 +174,41 @@ struct HttpServer::Impl {
         return MHD_YES;
     }
 
-    static int PageFor(MHD_Connection* connection, std::string_view url) {
-        if (url == "/777.asp") return kFeed;
-        if (url == "/999.txt") return kLinkMap;
-        if (url == "/") return kStatus;
+    static RequestPath PathOf(MHD_Connection* connection, std::string_view url) {
+        if (url == "/777.asp") return RequestPath::Feed;
+        if (url == "/999.txt") return RequestPath::LinkMap;
+        if (url == "/") return RequestPath::Home;
+        if (url == "/status") return RequestPath::Status;
+        if (url == "/metrics") return RequestPath::Metrics;
         if (url == "/user.asp") {
             const char* a = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "a");
-            if (a != nullptr && std::strcmp(a, "8") == 0) return kNotes;
+            if (a != nullptr && std::strcmp(a, "8") == 0) return RequestPath::Notes;
         }
-        return -1;
+        return RequestPath::Other;
+    }
+
+    static bool FromLoopback(MHD_Connection* connection) {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        return info != nullptr && IsLoopback(info->client_addr);
+    }
+
+    MHD_Result Answer(MHD_Connection* connection, RequestPath path, unsigned status,
+                      MHD_Response* response) {
+        metrics.CountRequest(path, status);
+        return MHD_queue_response(connection, status, response);
+    }
+
+    MHD_Result AnswerMetrics(MHD_Connection* connection) {
+        const std::string text = metrics.Render(std::chrono::system_clock::now());
+        MHD_Response* r = MHD_create_response_from_buffer(
+            text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);
+        MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE,
+                                "text/plain; version=0.0.4; charset=utf-8");
+        MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+        const MHD_Result queued = Answer(connection, RequestPath::Metrics, MHD_HTTP_OK, r);
+        MHD_destroy_response(r);  // the queued answer holds its own reference
+        return queued;
     }
 
     static MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url,
@@ -193,12 +224,12 @@ struct HttpServer::Impl {
             MHD_get_connection_values(connection, MHD_HEADER_KIND, AddHeadSize, &head);
             MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, AddHeadSize, &head);
             if (head > self->options.maxHeadBytes) {
-                return MHD_queue_response(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
-                                          self->headTooLarge);
+                return self->Answer(connection, PathOf(connection, url),
+                                    MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, self->headTooLarge);
             }
             if (std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
-                return MHD_queue_response(connection, MHD_HTTP_METHOD_NOT_ALLOWED,
-                                          self->badMethod);
+                return self->Answer(connection, PathOf(connection, url),
+                                    MHD_HTTP_METHOD_NOT_ALLOWED, self->badMethod);
             }
             return MHD_YES;
         }
@@ -206,11 +237,17 @@ struct HttpServer::Impl {
             *uploadSize = 0;
             return MHD_YES;
         }
-        const int index = PageFor(connection, url);
-        if (index < 0) return MHD_queue_response(connection, MHD_HTTP_NOT_FOUND, self->notFound);
+        const RequestPath path = PathOf(connection, url);
+        if (path == RequestPath::Other ||
+            ((path == RequestPath::Status || path == RequestPath::Metrics) &&
+             !FromLoopback(connection))) {
+            return self->Answer(connection, path, MHD_HTTP_NOT_FOUND, self->notFound);
+        }
+        if (path == RequestPath::Metrics) return self->AnswerMetrics(connection);
+        const int index = static_cast<int>(path);
         const std::shared_ptr<const Site> site = self->site.load();
         if (!site) {
-            return MHD_queue_response(connection, MHD_HTTP_SERVICE_UNAVAILABLE, self->unavailable);
+            return self->Answer(connection, path, MHD_HTTP_SERVICE_UNAVAILABLE, self->unavailable);
         }
         const Page& page = site->pages[index];
         const char* ifNoneMatch =
@@ -218,13 +255,14 @@ struct HttpServer::Impl {
         const char* ifModifiedSince = MHD_lookup_connection_value(
             connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_MODIFIED_SINCE);
         if (IsNotModified(ifNoneMatch, ifModifiedSince, page.etag, page.lastModified)) {
-            return MHD_queue_response(connection, MHD_HTTP_NOT_MODIFIED, page.notModified);
+            return self->Answer(connection, path, MHD_HTTP_NOT_MODIFIED, page.notModified);
         }
-        return MHD_queue_response(connection, MHD_HTTP_OK, page.ok);
+        return self->Answer(connection, path, MHD_HTTP_OK, page.ok);
     }
 };
 
-HttpServer::HttpServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+HttpServer::HttpServer(ServerOptions options, Metrics& metrics)
+    : impl_(std::make_unique<Impl>(std::move(options), metrics)) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -291,7 +329,7 @@ void HttpServer::Publish(const ScanTexts& texts, TimePoint when) {
     auto site = std::make_shared<Site>();
     const std::time_t now = std::chrono::system_clock::to_time_t(when);
     const std::string* bodies[kPageCount] = {&texts.feed, &texts.linkMap, &texts.notes,
-                                             &texts.status};
+                                             &texts.home, &texts.status};
     for (int i = 0; i < kPageCount; ++i) {
         Page& page = site->pages[i];
         const std::string& body = *bodies[i];
@@ -310,7 +348,7 @@ void HttpServer::Publish(const ScanTexts& texts, TimePoint when) {
         page.ok = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
                                                   MHD_RESPMEM_MUST_COPY);
         MHD_add_response_header(page.ok, MHD_HTTP_HEADER_CONTENT_TYPE,
-                                i == kStatus ? "text/html; charset=gbk"
+                                i == kHome || i == kStatus ? "text/html; charset=gbk"
                                              : "text/plain; charset=gbk");
         AddValidators(page.ok, page, date);
         page.notModified = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);

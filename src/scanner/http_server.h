@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "metrics.h"
 #include "pipeline.h"
 
 namespace scanner {
@@ -24,9 +25,12 @@ struct ServerOptions {
     std::size_t maxHeadBytes = 8192;
 };
 
+// Serves /777.asp, /999.txt, /user.asp?a=8 and the public / to anyone; the operator's /status
+// and /metrics only to clients on the loopback address (others get 404, as for any unknown path).
+// Every answered request is counted in `metrics`, which must outlive the server.
 class HttpServer {
 public:
-    explicit HttpServer(ServerOptions options);
+    HttpServer(ServerOptions options, Metrics& metrics);
     ~HttpServer();  // stops serving; open connections are closed
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include "timestamp.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,11 +11,23 @@
 namespace scanner {
 
 const char kUsage[] =
-    "usage: corvanta-scanner (--odds DIR | --fetch URL...) [options]\n"
+    "usage: corvanta-scanner (--odds DIR | --fetch URL... | --api BASE) [options]\n"
     "  --odds DIR            every *.json file in DIR is one source's latest snapshot\n"
     "  --fetch URL           poll URL for a snapshot (repeatable); {KEY} is replaced by\n"
     "                        the environment variable CORVANTA_ODDS_KEY\n"
     "  --fetch-interval S    seconds between polls of each URL (default 10)\n"
+    "  --api BASE            poll the odds provider's v4 API at BASE (http:// or https://)\n"
+    "                        with the key in CORVANTA_ODDS_KEY\n"
+    "  --sports LIST         sport keys or groups to poll (default every active one)\n"
+    "  --regions LIST        regions asked for (default eu,uk)\n"
+    "  --markets LIST        markets asked for (default h2h,spreads,totals)\n"
+    "  --bookmakers LIST     bookmakers asked for, in place of the regions\n"
+    "  --credits-per-hour N  most credits any hour spends (default: what remains, spread\n"
+    "                        evenly until the quota resets)\n"
+    "  --quota-resets DATE   day the quota renews, monthly, YYYY-MM-DD (default the first\n"
+    "                        of next month, UTC)\n"
+    "  --min-interval S      least seconds between two polls of one sport (default 10)\n"
+    "  --max-body MB         largest answer taken from --fetch or --api, unpacked (default 64)\n"
     "  --interval S          seconds between scans (default 2); a changed snapshot scans at once\n"
     "  --min-profit P        smallest profit in percent that is published (default 0.5)\n"
     "  --per-line N          most opportunities published per line (default 3)\n"
@@ -22,7 +37,9 @@ const char kUsage[] =
     "                        exchange keys count 5 unless given)\n"
     "  --state-dir DIR       keep dwell times and link names in DIR across restarts\n"
     "  --bind ADDRESS        address to listen on (default 127.0.0.1)\n"
-    "  --port N              port to listen on (default 8080; 0 picks a free one)\n";
+    "  --port N              port to listen on (default 8080; 0 picks a free one)\n"
+    "  --help                print this and exit\n"
+    "  --version             print the version and exit\n";
 
 namespace {
 
@@ -46,6 +63,26 @@ std::optional<std::chrono::milliseconds> ParseSeconds(const char* text, double s
     const auto v = ParseNumber(text);
     if (!v || *v < smallest || *v > 86400.0 * 365) return std::nullopt;
     return std::chrono::milliseconds(static_cast<long long>(std::llround(*v * 1000)));
+}
+
+// "a,b,c": items of letters, digits and "_-." only (and spaces where asked, for groups such as
+// "Ice Hockey"), none empty.
+std::optional<std::vector<std::string>> ParseList(std::string_view text, bool spaces = false) {
+    std::vector<std::string> items;
+    for (;;) {
+        const size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item.empty()) return std::nullopt;
+        for (const char c : item) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.' &&
+                !(spaces && c == ' ')) {
+                return std::nullopt;
+            }
+        }
+        items.emplace_back(item);
+        if (comma == std::string_view::npos) return items;
+        text.remove_prefix(comma + 1);
+    }
 }
 
 }  // namespace
@@ -75,9 +112,15 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.help = true;
             return o;
         }
+        if (name == "--version") {
+            o.version = true;
+            return o;
+        }
         static constexpr std::string_view kNames[] = {
             "--odds", "--fetch", "--fetch-interval", "--interval", "--min-profit",
-            "--per-line", "--max-age", "--tz", "--bind", "--port", "--commission", "--state-dir"};
+            "--per-line", "--max-age", "--tz", "--bind", "--port",
+            "--api", "--sports", "--regions", "--markets", "--bookmakers", "--credits-per-hour",
+            "--quota-resets", "--min-interval", "--max-body", "--commission", "--state-dir"};
         if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -131,16 +174,52 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             const auto v = ParseWhole(value, 0, 65535);
             ok = v.has_value();
             if (ok) o.server.port = static_cast<std::uint16_t>(*v);
+        } else if (name == "--api") {
+            std::string base = value;
+            while (base.ends_with('/')) base.pop_back();
+            ok = (base.starts_with("http://") || base.starts_with("https://")) &&
+                 base.find_first_of("?# ") == std::string::npos &&
+                 base.size() > base.find("://") + 3;
+            if (ok) o.apiBase = base;
+        } else if (name == "--sports") {
+            const auto v = ParseList(value, true);
+            ok = v.has_value();
+            if (ok) o.provider.sports = *v;
+        } else if (name == "--regions" || name == "--markets" || name == "--bookmakers") {
+            ok = ParseList(value).has_value();
+            std::string& target = name == "--regions"   ? o.provider.regions
+                                  : name == "--markets" ? o.provider.markets
+                                                        : o.provider.bookmakers;
+            if (ok) target = value;
+        } else if (name == "--credits-per-hour") {
+            const auto v = ParseNumber(value);
+            ok = v && *v > 0 && *v < 1e12;
+            if (ok) o.provider.creditsPerHour = *v;
+        } else if (name == "--quota-resets") {
+            const std::string_view date = value;
+            const auto v = date.size() == 10 ? ParseTimestamp(std::string(date) + "T00:00:00Z")
+                                             : std::nullopt;
+            ok = v.has_value();
+            if (ok) o.provider.quotaResets = TimePoint(std::chrono::milliseconds(*v));
+        } else if (name == "--min-interval") {
+            const auto v = ParseSeconds(value, 1);
+            ok = v.has_value();
+            if (ok) o.provider.minInterval = *v;
+        } else if (name == "--max-body") {
+            const auto v = ParseWhole(value, 1, 4096);
+            ok = v.has_value();
+            if (ok) o.maxBody = static_cast<std::size_t>(*v) << 20;
         }
         if (!ok) {
             error = "bad value for " + std::string(name) + ": " + value;
             return std::nullopt;
         }
     }
-    if (o.oddsDir.empty() && o.fetchUrls.empty()) {
-        error = "give --odds DIR or at least one --fetch URL";
+    if (o.oddsDir.empty() && o.fetchUrls.empty() && o.apiBase.empty()) {
+        error = "give --odds DIR, at least one --fetch URL, or --api BASE";
         return std::nullopt;
     }
+    o.provider.maxAge = o.scan.maxAge;
     return o;
 }
 

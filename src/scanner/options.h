@@ -9,6 +9,7 @@
 
 #include "http_server.h"
 #include "pipeline.h"
+#include "provider_plan.h"
 
 namespace scanner {
 
@@ -17,10 +18,14 @@ struct Options {
     std::string stateDir;                     // --state-dir DIR: dwell times and link names kept there
     std::vector<std::string> fetchUrls;       // --fetch URL, repeatable, {KEY} not yet replaced
     std::chrono::milliseconds fetchInterval{10000};
+    std::string apiBase;                      // --api BASE, without a trailing slash
+    PlanOptions provider;                     // --sports, --regions, --markets, --bookmakers, ...
+    std::size_t maxBody = 64u << 20;          // --max-body MB, for --fetch and --api
     std::chrono::milliseconds interval{2000};
     ScanOptions scan;
     ServerOptions server;
     bool help = false;
+    bool version = false;                     // --version
 };
 
 // Parses argv[1..]. Gives the options, or nothing with the reason in `error`.

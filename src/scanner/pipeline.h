@@ -43,11 +43,19 @@ struct ScanTexts {
     std::string feed;     // /777.asp, GBK
     std::string linkMap;  // /999.txt, GBK
     std::string notes;    // /user.asp?a=8, GBK, lines separated by '|'
-    std::string status;   // /, GBK HTML
+    std::string status;   // /status, GBK HTML: sources, notices, every opportunity (operator only)
+    std::string home;     // /, GBK HTML: what a bettor may see (time of the scan, how many opportunities)
+};
+
+// A source as a scan saw it, for the operator's metrics.
+struct SourceFreshness {
+    std::string name;
+    TimePoint newestPrice{};  // last_update of its newest price; the epoch when it has none
 };
 
 struct ScanStats {
     int sources = 0;
+    std::vector<SourceFreshness> freshness;  // one per source, by name
     int events = 0;         // distinct matches after merging sources
     int lines = 0;          // two-way lines with fresh prices on both sides
     int opportunities = 0;  // in the feed

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "feed/record.h"
 #include "scanner/gbk.h"
@@ -112,11 +114,14 @@ std::string StatusPage(const std::vector<SourceStatus>& sources, int events, int
         "td,th{border:1px solid #ccc;padding:2px 6px}</style></head><body>\n"
         "<h1>corvanta-scanner</h1>\n";
     for (const std::string& n : notices) h += "<p class=\"notice\">" + HtmlEscape(SanitizeValue(Utf8ToGbk(n))) + "</p>\n";
-    h += "<h2>Sources</h2>\n<table><tr><th>source</th><th>age (s)</th>"
-        "<th>events</th></tr>\n";
+    h += "<h2>Sources</h2>\n<table><tr><th>source</th><th>snapshot age (s)</th>"
+        "<th>newest price age (s)</th><th>events</th></tr>\n";
     char buf[160];
     for (const SourceStatus& s : sources) {
-        std::snprintf(buf, sizeof buf, "</td><td>%.0f</td><td>%zu</td></tr>\n", s.ageSeconds, s.events);
+        char newest[32] = "-";
+        if (s.newestPriceAgeSeconds >= 0) std::snprintf(newest, sizeof newest, "%.0f", s.newestPriceAgeSeconds);
+        std::snprintf(buf, sizeof buf, "</td><td>%.0f</td><td>%s</td><td>%zu</td></tr>\n", s.ageSeconds, newest,
+                      s.events);
         h += "<tr><td>" + HtmlEscape(SanitizeValue(Utf8ToGbk(s.name))) + buf;
     }
     std::snprintf(buf, sizeof buf,
@@ -133,6 +138,20 @@ std::string StatusPage(const std::vector<SourceStatus>& sources, int events, int
     }
     h += "</table>\n</body></html>\n";
     return h;
+}
+
+std::string PublicPage(Millis scanTime, int opportunities, int tz) {
+    const std::time_t local = static_cast<std::time_t>(scanTime / 1000 + tz * 60);
+    std::tm tm{};
+    gmtime_r(&local, &tm);
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "<!DOCTYPE html>\n<html><head><meta charset=\"gbk\"><title>corvanta-scanner</title></head><body>\n"
+                  "<h1>corvanta-scanner</h1>\n<p>Last scan: %04d-%02d-%02d %02d:%02d:%02d %c%02d:%02d</p>\n"
+                  "<p>Opportunities: %d</p>\n</body></html>\n",
+                  tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tz < 0 ? '-' : '+',
+                  std::abs(tz) / 60, std::abs(tz) % 60, opportunities);
+    return buf;
 }
 
 }  // namespace scanner

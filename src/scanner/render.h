@@ -40,6 +40,7 @@ struct SourceStatus {
     std::string name;
     double ageSeconds = 0;
     std::size_t events = 0;
+    double newestPriceAgeSeconds = -1;  // negative: no price at all
 };
 struct StatusRow {
     std::string profit, time, teams, sport, handicapA, handicapB, bookA, bookB, oddsA, oddsB, dwell;  // GBK
@@ -47,7 +48,10 @@ struct StatusRow {
 // What the shell wants the operator to see beside the scan (the provider's credits, a warning
 // about the budget), one plain UTF-8 line each.
 using Notices = std::vector<std::string>;
+// The operator's page: notices, sources, the last scan and every opportunity.
 std::string StatusPage(const std::vector<SourceStatus>& sources, int events, int lines, int opportunities,
                        double milliseconds, const std::vector<StatusRow>& rows, const Notices& notices);
+// The public page: only when the last scan ran and how many opportunities it found.
+std::string PublicPage(Millis scanTime, int opportunities, int tzOffsetMinutes);
 
 }  // namespace scanner

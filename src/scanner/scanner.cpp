@@ -27,6 +27,7 @@ struct SourceState {
     std::vector<std::uint16_t> bookIds;
     std::vector<double> commissions;  // percent, per snapshot bookmaker
     TimePoint received;
+    Millis newestPrice = 0;
 };
 
 struct Bookmaker {
@@ -105,6 +106,7 @@ void Scanner::SetSource(const std::string& name, std::shared_ptr<const Snapshot>
         s.bookIds.push_back(state_->BookId(b));
         s.commissions.push_back(CommissionPercent(b.key, state_->options.commission));
     }
+    for (const Quote& q : snapshot->quotes) s.newestPrice = std::max(s.newestPrice, q.updated);
     s.snapshot = std::move(snapshot);
     s.received = received;
     state_->sources[name] = std::move(s);
@@ -247,10 +249,15 @@ ScanResult Scanner::Scan(TimePoint now) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
     std::vector<SourceStatus> sources;
-    for (const auto& [name, s] : st.sources)
-        sources.push_back({name, std::chrono::duration<double>(now - s.received).count(), s.snapshot->events.size()});
+    for (const auto& [name, s] : st.sources) {
+        const TimePoint newest{std::chrono::milliseconds(s.newestPrice)};
+        sources.push_back({name, std::chrono::duration<double>(now - s.received).count(), s.snapshot->events.size(),
+                           s.newestPrice > 0 ? std::chrono::duration<double>(now - newest).count() : -1});
+        result.stats.freshness.push_back({name, newest});
+    }
     result.texts.status = StatusPage(sources, result.stats.events, result.stats.lines, result.stats.opportunities,
                                      result.stats.milliseconds, rows, st.notices);
+    result.texts.home = PublicPage(nowMs, result.stats.opportunities, opt.tzOffsetMinutes);
     return result;
 }
 

@@ -16,6 +16,13 @@ namespace {
 
 const std::string kKey = "s3cr3t-k3y";
 
+scanner::TransferLimits Limits(std::chrono::milliseconds total, std::size_t maxBody = 64u << 20) {
+    scanner::TransferLimits limits;
+    limits.total = total;
+    limits.maxBody = maxBody;
+    return limits;
+}
+
 struct Collected {
     std::mutex mutex;
     std::condition_variable changed;
@@ -49,7 +56,7 @@ TEST(ScannerFetch, ExpandsTheKeyAndPassesOnlyGoodAnswers) {
     Collected c;
     const std::string url = server.Url("/v4/odds?apiKey={KEY}&regions=eu");
     {
-        scanner::Fetcher fetcher({url, kKey, 50ms, 5000ms}, c.Sink(), c.Logger());
+        scanner::Fetcher fetcher({url, kKey, 50ms, Limits(5000ms)}, c.Sink(), c.Logger());
         ASSERT_TRUE(c.WaitFor([&] { return c.bodies.size() >= 2; })) << c.log.size();
     }
     // Named by the address as written, so the key never travels with the source's name.
@@ -67,7 +74,7 @@ TEST(ScannerFetch, GivesUpOnASlowServerAndTriesAgain) {
     ScriptedHttp server({{200, "", true}, {200, "[5]"}});
     Collected c;
     const auto start = std::chrono::steady_clock::now();
-    scanner::Fetcher fetcher({server.Url("/{KEY}"), kKey, 50ms, 300ms}, c.Sink(), c.Logger());
+    scanner::Fetcher fetcher({server.Url("/{KEY}"), kKey, 50ms, Limits(300ms)}, c.Sink(), c.Logger());
     ASSERT_TRUE(c.WaitFor([&] { return !c.bodies.empty(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(c.bodies[0].second, "[5]");
@@ -80,7 +87,7 @@ TEST(ScannerFetch, ALibraryMessageThatQuotesTheKeyIsLoggedWithoutIt) {
     Collected c;
     {
         // The key in the host name: the resolver's complaint names the host.
-        scanner::Fetcher fetcher({"http://{KEY}.invalid/odds", kKey, 50ms, 1000ms}, c.Sink(),
+        scanner::Fetcher fetcher({"http://{KEY}.invalid/odds", kKey, 50ms, Limits(1000ms)}, c.Sink(),
                                  c.Logger());
         ASSERT_TRUE(c.WaitFor([&] { return c.log.size() >= 2; }));
     }
@@ -92,7 +99,7 @@ TEST(ScannerFetch, StoppingCutsAFetchInProgressShort) {
     ScriptedHttp server({{200, "", true}});
     Collected c;
     auto fetcher = std::make_unique<scanner::Fetcher>(
-        scanner::FetchOptions{server.Url("/"), "", 50ms, 10000ms}, c.Sink(), c.Logger());
+        scanner::FetchOptions{server.Url("/"), "", 50ms, Limits(10000ms)}, c.Sink(), c.Logger());
     // Poll until the request is in, so the stop lands during the fetch.
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (server.RequestLines().empty() && std::chrono::steady_clock::now() < deadline) {
@@ -103,6 +110,17 @@ TEST(ScannerFetch, StoppingCutsAFetchInProgressShort) {
     fetcher.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_TRUE(c.log.empty()) << c.log.front();
+}
+
+TEST(ScannerFetch, AnAnswerOverTheLimitIsAbandonedWithALogLine) {
+    ScriptedHttp server({{200, std::string(2000, ' ') + "[6]"}, {200, "[7]"}});
+    Collected c;
+    scanner::Fetcher fetcher({server.Url("/"), "", 50ms, Limits(5000ms, 1000)}, c.Sink(),
+                             c.Logger());
+    ASSERT_TRUE(c.WaitFor([&] { return !c.bodies.empty(); }));
+    EXPECT_EQ(c.bodies[0].second, "[7]");
+    ASSERT_EQ(c.log.size(), 1u);
+    EXPECT_NE(c.log[0].find("larger than 1000 bytes abandoned"), std::string::npos) << c.log[0];
 }
 
 TEST(ScannerFetch, ExpandKeyReplacesEveryMarker) {

@@ -27,6 +27,42 @@ TEST(ScannerOptions, DefaultsWithOnlyADirectory) {
     EXPECT_EQ(o->scan.tzOffsetMinutes, 480);
     EXPECT_EQ(o->server.bind, "127.0.0.1");
     EXPECT_EQ(o->server.port, 8080);
+    EXPECT_EQ(o->maxBody, 64u << 20);
+    EXPECT_TRUE(o->apiBase.empty());
+}
+
+TEST(ScannerOptions, TheProvidersOptions) {
+    const auto d = Parse({"--api", "https://api.example.com/"});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->apiBase, "https://api.example.com");
+    EXPECT_TRUE(d->provider.sports.empty());
+    EXPECT_EQ(d->provider.regions, "eu,uk");
+    EXPECT_EQ(d->provider.markets, "h2h,spreads,totals");
+    EXPECT_EQ(d->provider.bookmakers, "");
+    EXPECT_FALSE(d->provider.creditsPerHour);
+    EXPECT_FALSE(d->provider.quotaResets);
+    EXPECT_EQ(d->provider.minInterval, std::chrono::milliseconds(10000));
+    EXPECT_EQ(d->provider.maxAge, std::chrono::seconds(30));
+
+    const auto o = Parse({"--odds", "d", "--api", "http://127.0.0.1:9000/odds", "--sports",
+                          "soccer,Ice Hockey,tennis_atp", "--regions", "uk", "--markets", "h2h",
+                          "--bookmakers", "pinnacle,betfair_ex_eu", "--credits-per-hour", "250",
+                          "--quota-resets", "2027-01-15", "--min-interval", "30", "--max-body",
+                          "8", "--max-age", "90"});
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->apiBase, "http://127.0.0.1:9000/odds");
+    EXPECT_EQ(o->provider.sports, (std::vector<std::string>{"soccer", "Ice Hockey", "tennis_atp"}));
+    EXPECT_EQ(o->provider.regions, "uk");
+    EXPECT_EQ(o->provider.markets, "h2h");
+    EXPECT_EQ(o->provider.bookmakers, "pinnacle,betfair_ex_eu");
+    EXPECT_EQ(o->provider.creditsPerHour, 250);
+    ASSERT_TRUE(o->provider.quotaResets);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
+                  o->provider.quotaResets->time_since_epoch()).count(),
+              1799971200);  // 2027-01-15T00:00:00Z
+    EXPECT_EQ(o->provider.minInterval, std::chrono::milliseconds(30000));
+    EXPECT_EQ(o->maxBody, 8u << 20);
+    EXPECT_EQ(o->provider.maxAge, std::chrono::seconds(90));
 }
 
 TEST(ScannerOptions, TakesEveryOption) {
@@ -61,6 +97,17 @@ TEST(ScannerOptions, RefusesWhatItCannotUse) {
         {"--odds", "d", "--tz", "08:00"},
         {"--odds", "d", "--tz", "+8"},
         {"--odds", "d", "--tz", "+15:00"},
+        {"--api", "ftp://odds.example.com"},
+        {"--api", "https://"},
+        {"--api", "https://a/b?apiKey=x"},
+        {"--api", "https://a", "--credits-per-hour", "0"},
+        {"--api", "https://a", "--quota-resets", "2027-13-01"},
+        {"--api", "https://a", "--quota-resets", "2027-1-1"},
+        {"--api", "https://a", "--min-interval", "0.5"},
+        {"--api", "https://a", "--max-body", "0"},
+        {"--api", "https://a", "--regions", ""},
+        {"--api", "https://a", "--markets", "h2h,,totals"},
+        {"--api", "https://a", "--sports", "soccer&x=1"},
     };
     for (const auto& args : bad) {
         std::string error;

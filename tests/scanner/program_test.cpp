@@ -7,6 +7,7 @@
 
 #include "raw_client.h"
 #include "scripted_http.h"
+#include "scripted_provider.h"
 #include "scanner_process.h"
 #include "snapshot_builder.h"
 
@@ -125,6 +126,53 @@ TEST(ScannerProgram, FetchesWithTheKeyAndKeepsTheLastGoodAnswer) {
     EXPECT_EQ(scanner.Stop(SIGTERM, 10s), 0);
     EXPECT_EQ(provider.RequestLines().at(0), "GET /odds?apiKey=k-93a7f1 HTTP/1.1");
     EXPECT_EQ(scanner.log.find("k-93a7f1"), std::string::npos) << scanner.log;
+}
+
+TEST(ScannerProgram, ServesTheProvidersOddsWithItsCreditsOnTheStatusPage) {
+    ScriptedProvider provider([](const std::string& target) {
+        const std::vector<std::pair<std::string, std::string>> quota = {
+            {"x-requests-remaining", "4994"}, {"x-requests-used", "6"}, {"x-requests-last", "6"}};
+        if (target.starts_with("/v4/sports?")) {
+            return Reply{200, quota, R"([{"key":"soccer_epl","group":"Soccer","active":true,"has_outrights":false}])"};
+        }
+        return Reply{200, quota, ArbitrageSnapshot(2.2, 2.2)};
+    });
+    setenv("CORVANTA_ODDS_KEY", "k-5be02c", 1);
+    ScannerProcess scanner(WithFreshPrices({"--api", provider.Base(), "--credits-per-hour", "1000"}));
+    unsetenv("CORVANTA_ODDS_KEY");
+    const int port = scanner.Port();
+    ASSERT_NE(port, 0) << scanner.log;
+    EXPECT_NE(WaitForFeed(port, "10.0000").find("10.0000"), std::string::npos) << scanner.log;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::string page;
+    // The page writes a colon full width, as the client's texts do.
+    while (page.find("4994 remaining, 6 used") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        page = Get(port, "/status");
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(page.find("4994 remaining, 6 used"), std::string::npos) << page;
+    EXPECT_NE(page.find("soccer_epl"), std::string::npos) << page;
+    const std::string metrics = Get(port, "/metrics");
+    EXPECT_NE(metrics.find("corvanta_provider_credits_remaining 4994"), std::string::npos) << metrics;
+    EXPECT_EQ(scanner.Stop(SIGTERM, 10s), 0);
+    EXPECT_EQ(provider.Targets().at(0), "/v4/sports?apiKey=k-5be02c");
+    EXPECT_EQ(page.find("k-5be02c"), std::string::npos) << page;
+    EXPECT_EQ(scanner.log.find("k-5be02c"), std::string::npos) << scanner.log;
+}
+
+TEST(ScannerProgram, ExitsWithStatus2WhenTheProviderRefusesTheKey) {
+    ScriptedProvider provider([](const std::string&) {
+        return Reply{401, {}, R"({"message":"API key is not valid","error_code":"INVALID_KEY"})"};
+    });
+    setenv("CORVANTA_ODDS_KEY", "k-typo", 1);
+    ScannerProcess scanner({"--api", provider.Base(), "--port", "0"});
+    unsetenv("CORVANTA_ODDS_KEY");
+    EXPECT_EQ(scanner.Stop(0, 10s), 2) << scanner.log;
+    EXPECT_NE(scanner.log.find("the provider refused the key: 401 INVALID_KEY: API key is not valid"),
+              std::string::npos)
+        << scanner.log;
+    EXPECT_EQ(scanner.log.find("k-typo"), std::string::npos) << scanner.log;
 }
 
 TEST(ScannerProgram, RefusesABadCommandLineAndABusyPort) {

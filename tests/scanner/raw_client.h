@@ -20,12 +20,13 @@ namespace scanner_test {
 
 class RawClient {
 public:
-    explicit RawClient(std::uint16_t port) {
+    // Connects to 127.0.0.1, or to another IPv4 address of this machine.
+    explicit RawClient(std::uint16_t port, in_addr_t host = htonl(INADDR_LOOPBACK)) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_addr.s_addr = host;
         if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
             close(fd_);
             fd_ = -1;

@@ -1,16 +1,27 @@
-// The server against a raw-socket client that behaves, and one that does not.
+// The server against a raw-socket client that behaves, and one that does not; who may read the
+// operator's pages; and the requests it counts.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "http_cache.h"
 #include "http_server.h"
+#include "loopback.h"
 #include "raw_client.h"
 
 using namespace std::chrono_literals;
 using scanner::HttpServer;
+using scanner::Metrics;
 using scanner::ScanTexts;
 using scanner::ServerOptions;
 using scanner_test::RawClient;
@@ -20,7 +31,8 @@ namespace {
 // GBK bytes (a "profit" key and its value) and a record separator, as the feed carries them.
 ScanTexts SampleTexts(const std::string& tag = "1") {
     return {"\xc0\xfb\xc8\xf3" "1.7445=" " *" + tag, "a1[https://example.com/" + tag + "]",
-            "\xd6\xf7|" + tag, "<html><body>" + tag + "</body></html>"};
+            "\xd6\xf7|" + tag, "<html><body>operator " + tag + "</body></html>",
+            "<html><body>public " + tag + "</body></html>"};
 }
 
 const scanner::TimePoint kNoon{std::chrono::seconds(1797076800)};  // 2026-12-12 12:00:00 UTC
@@ -29,10 +41,11 @@ struct Served {
     explicit Served(ServerOptions options = {}) : server([&] {
         options.port = 0;
         return options;
-    }()) {
+    }(), metrics) {
         std::string error;
         EXPECT_TRUE(server.Start(error)) << error;
     }
+    Metrics metrics;
     HttpServer server;
 };
 
@@ -57,7 +70,8 @@ TEST(ScannerServer, ServesEachPathWithItsTypeLengthAndValidators) {
         {"/777.asp", &texts.feed, "text/plain; charset=gbk"},
         {"/999.txt", &texts.linkMap, "text/plain; charset=gbk"},
         {"/user.asp?a=8", &texts.notes, "text/plain; charset=gbk"},
-        {"/", &texts.status, "text/html; charset=gbk"},
+        {"/", &texts.home, "text/html; charset=gbk"},
+        {"/status", &texts.status, "text/html; charset=gbk"},
     };
     for (const auto& c : cases) {
         for (const char* version : {"HTTP/1.0", "HTTP/1.1"}) {
@@ -295,7 +309,8 @@ TEST(ScannerServer, ReportsABusyPort) {
     Served first;
     ServerOptions options;
     options.port = first.server.Port();
-    HttpServer second(options);
+    Metrics metrics;
+    HttpServer second(options, metrics);
     std::string error;
     EXPECT_FALSE(second.Start(error));
     EXPECT_NE(error.find(std::to_string(options.port)), std::string::npos) << error;
@@ -318,6 +333,161 @@ TEST(HttpDates, FormatAndParseTheThreeForms) {
     for (const auto& c : cases) {
         EXPECT_EQ(scanner::ParseHttpDate(c.text), c.when) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An IPv4 address of this machine outside 127.0.0.0/8, in network order; 0 when it has none.
+in_addr_t OwnOutsideAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return 0;
+    in_addr_t found = 0;
+    for (ifaddrs* i = list; i != nullptr && found == 0; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+        const in_addr_t a = reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        if (!scanner::IsLoopback(i->ifa_addr)) found = a;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+int StatusFrom(std::uint16_t port, in_addr_t host, const std::string& target) {
+    RawClient client(port, host);
+    EXPECT_TRUE(client.Connected());
+    client.Send("GET " + target + " HTTP/1.0\r\n\r\n");
+    client.ReadUntilClosed(5s);
+    return client.TakeResponse().status;
+}
+
+TEST(ScannerServer, AnswersTheOperatorsPagesOnlyOnLoopback) {
+    const in_addr_t outside = OwnOutsideAddress();
+    if (outside == 0) GTEST_SKIP() << "this machine has no IPv4 address outside 127.0.0.0/8";
+    ServerOptions options;
+    options.bind = "0.0.0.0";
+    Served s(options);
+    s.server.Publish(SampleTexts(), kNoon);
+    const in_addr_t loopback = htonl(INADDR_LOOPBACK), otherLoopback = inet_addr("127.8.9.10");
+    struct Case {
+        const char* target;
+        int fromLoopback, fromOutside;
+    } cases[] = {
+        {"/status", 200, 404}, {"/metrics", 200, 404}, {"/", 200, 200},
+        {"/777.asp", 200, 200}, {"/status/", 404, 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(StatusFrom(s.server.Port(), loopback, c.target), c.fromLoopback);
+        EXPECT_EQ(StatusFrom(s.server.Port(), otherLoopback, c.target), c.fromLoopback);
+        EXPECT_EQ(StatusFrom(s.server.Port(), outside, c.target), c.fromOutside);
+    }
+}
+
+TEST(Loopback, OnlyLoopbackAddressesInEitherFamily) {
+    struct Case {
+        const char* address;
+        bool loopback;
+    } cases[] = {
+        {"127.0.0.1", true},          {"127.255.255.254", true}, {"128.0.0.1", false},
+        {"10.0.0.1", false},          {"0.0.0.0", false},        {"::1", true},
+        {"::", false},                {"::2", false},            {"::ffff:127.0.0.1", true},
+        {"::ffff:10.0.0.1", false},   {"fe80::1", false},        {"::127.0.0.1", false},
+    };
+    for (const auto& c : cases) {
+        sockaddr_storage storage{};
+        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        if (inet_pton(AF_INET, c.address, &in->sin_addr) == 1) {
+            in->sin_family = AF_INET;
+        } else {
+            ASSERT_EQ(inet_pton(AF_INET6, c.address, &in6->sin6_addr), 1) << c.address;
+            in6->sin6_family = AF_INET6;
+        }
+        EXPECT_EQ(scanner::IsLoopback(reinterpret_cast<sockaddr*>(&storage)), c.loopback) << c.address;
+    }
+    EXPECT_FALSE(scanner::IsLoopback(nullptr));
+}
+
+// What promtool says of an exposition; empty when it passes.
+std::string PromtoolComplaints(const std::string& exposition) {
+    char path[] = "/tmp/metrics-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return "cannot make a temporary file";
+    close(fd);
+    std::ofstream(path, std::ios::binary) << exposition;
+    const std::string command = std::string(PROMTOOL) + " check metrics < " + path + " 2>&1";
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    char buf[512];
+    while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    const int status = p != nullptr ? pclose(p) : -1;
+    std::remove(path);
+    return status == 0 ? out : "exit " + std::to_string(status) + ": " + out;
+}
+
+// A series' value in an exposition; NaN when it is absent.
+double Sample(const std::string& exposition, const std::string& series) {
+    const size_t at = ("\n" + exposition).find("\n" + series + " ");
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(exposition.c_str() + at + series.size() + 1, nullptr);
+}
+
+TEST(ScannerServer, CountsRequestsByPathAndStatusAndPassesPromtool) {
+    Served s;
+    EXPECT_EQ(Exchange(s.server.Port(), "GET /777.asp HTTP/1.0\r\n\r\n").status, 503);
+    s.server.Publish(SampleTexts(), kNoon);
+    const std::string etag = scanner::MakeEtag(SampleTexts().feed);
+    // Several threads at once: a lost count would show as a smaller total.
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t) {
+        clients.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                Exchange(s.server.Port(), "GET /777.asp HTTP/1.0\r\n\r\n");
+                Exchange(s.server.Port(), "GET /777.asp HTTP/1.0\r\nIf-None-Match: " + etag + "\r\n\r\n", false);
+                // Every unknown path shares one label, however many a client makes up.
+                Exchange(s.server.Port(), "GET /x" + std::to_string(t * 100 + i) + " HTTP/1.0\r\n\r\n");
+            }
+        });
+    }
+    for (auto& c : clients) c.join();
+    Exchange(s.server.Port(), "POST /999.txt HTTP/1.0\r\nContent-Length: 1\r\n\r\nx");
+    Exchange(s.server.Port(), "GET /user.asp?a=8 HTTP/1.0\r\n\r\n");
+    Exchange(s.server.Port(), "GET /user.asp?a=9 HTTP/1.0\r\n\r\n");
+
+    scanner::ScanStats stats;
+    stats.opportunities = 7;
+    stats.milliseconds = 12;
+    stats.freshness = {{"alpha", kNoon - 20s}, {"odd \"name\"\\\n", kNoon - 1500ms}, {"empty", {}}};
+    s.metrics.RecordScan(stats, kNoon);
+    s.metrics.RecordParse(300ms);
+    s.metrics.SetCreditsRemaining(19250);
+
+    const auto r = Exchange(s.server.Port(), "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.Header("content-type"), "text/plain; version=0.0.4; charset=utf-8");
+    const std::string& m = r.body;
+    EXPECT_EQ(Sample(m, R"(corvanta_http_requests_total{path="/777.asp",code="503"})"), 1);
+    EXPECT_EQ(Sample(m, R"(corvanta_http_requests_total{path="/777.asp",code="200"})"), 100);
+    EXPECT_EQ(Sample(m, R"(corvanta_http_requests_total{path="/777.asp",code="304"})"), 100);
+    EXPECT_EQ(Sample(m, R"(corvanta_http_requests_total{path="other",code="404"})"), 101);
+    EXPECT_EQ(Sample(m, R"(corvanta_http_requests_total{path="/999.txt",code="405"})"), 1);
+    EXPECT_EQ(Sample(m, R"(corvanta_http_requests_total{path="/user.asp?a=8",code="200"})"), 1);
+    EXPECT_EQ(Sample(m, "corvanta_opportunities"), 7);
+    EXPECT_EQ(Sample(m, "corvanta_sources"), 3);
+    EXPECT_EQ(Sample(m, "corvanta_provider_credits_remaining"), 19250);
+    EXPECT_EQ(Sample(m, R"(corvanta_scan_duration_seconds_bucket{le="0.01"})"), 0);
+    EXPECT_EQ(Sample(m, R"(corvanta_scan_duration_seconds_bucket{le="0.025"})"), 1);
+    EXPECT_EQ(Sample(m, R"(corvanta_snapshot_parse_duration_seconds_bucket{le="0.25"})"), 0);
+    EXPECT_EQ(Sample(m, R"(corvanta_snapshot_parse_duration_seconds_bucket{le="0.5"})"), 1);
+    EXPECT_EQ(Sample(m, "corvanta_snapshot_parse_duration_seconds_count"), 1);
+    // Ages are counted at the scrape, which is now, long after the fixed noon above.
+    const double age = Sample(m, R"(corvanta_source_newest_price_age_seconds{source="alpha"})");
+    const double sinceNoon = std::chrono::duration<double>(std::chrono::system_clock::now() - kNoon).count();
+    EXPECT_NEAR(age, sinceNoon + 20, 5) << m;
+    EXPECT_NE(m.find(R"({source="odd \"name\"\\\n"})"), std::string::npos) << m;
+    EXPECT_EQ(m.find(R"(source="empty")"), std::string::npos) << "a source with no price has no age";
+    EXPECT_EQ(PromtoolComplaints(r.body), "") << r.body;
 }
 
 }  // namespace

@@ -1,18 +1,26 @@
-// The Windows half of the scanner's end-to-end test: the real program, pointed at a running
-// scanner, refreshes once; the rows and, after a real click on the top row, the detail panel
-// must show the opportunities the test's fixed snapshots hold. Prints each mismatch; exit
-// status 0 when everything matched.
-// Argument: the scanner's base address, e.g. http://127.0.0.1:8080
+// The Windows half of the scanner's end-to-end tests: the real program, pointed at a running
+// scanner. Prints each mismatch; exit status 0 when everything matched.
+//   e2e_window BASE
+//     the scanner reads the fixed snapshots: after one refresh the rows and, after a real click
+//     on the top row, the detail panel must show exactly the opportunities they hold.
+//   e2e_window BASE --bet-slip ADDRESS
+//     the scanner reads the odds simulator's API, whose first match holds a standing
+//     opportunity at Bet365: once rows come, a real click on the top row and then on side A's
+//     button must start the browser (the tests' stand-in) with side A's bet-slip ADDRESS.
+// BASE is the scanner's base address, e.g. http://127.0.0.1:8080
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "detail/bookmaker_navigation.h"
+#include "fake_browser_log.h"
 #include "support/gui_input.h"
 #include "win/gbk.h"
 
@@ -146,19 +154,82 @@ void Drive(HWND main) {
     Expect("handicap note 2", g_state.HandicapNote2, "客队获胜");
 }
 
+void ClickRow(HWND main, HWND list, int row) {
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    POINT point{rect.left + 60, (rect.top + rect.bottom) / 2};
+    ClientToScreen(list, &point);
+    gui::BringToFront(main);
+    gui::ClickAt(point);
+}
+
+void DriveBetSlip(HWND main, const std::string& expectedSlip, const testing_support::FakeBrowser& browser) {
+    HWND list = ControlOf(main, List1);
+    // The scanner has a row once it has polled the standing match's sport, which its budget
+    // spaces out: refresh every two seconds until the top row is an opportunity, not the record
+    // that says there is none.
+    ULONGLONG nextRefresh = 0;
+    const bool filled = WaitFor([&] {
+        if (GetTickCount64() >= nextRefresh) {
+            PostMessageW(main, WM_TIMER, MainWindow::RefreshTimerId, 0);
+            nextRefresh = GetTickCount64() + 2000;
+        }
+        return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0 && !Cell(list, 0, 0).empty();
+    }, 60000);
+    if (!filled) {
+        Expect("top row's profit", Cell(list, 0, 0), "(a profit)");
+        Expect("top row's teams", Cell(list, 0, 5), "(an opportunity)");
+        return;
+    }
+    // Handicap rows name the side: side A is the home side of the handicap line.
+    const Text handicapA = Cell(list, 0, 3);
+    if (handicapA.rfind("主 ", 0) != 0) Expect("top row's handicap 1", handicapA, "主 ...");
+    if (Cell(list, 0, 5).find(" - ") == Text::npos) Expect("top row's teams", Cell(list, 0, 5), "HOME - AWAY");
+
+    ClickRow(main, list, 0);
+    HWND buttonA = ControlOf(main, Button2);
+    if (!WaitFor([&] { return TextOf(buttonA) == "Bet365" && !TextOf(ControlOf(main, Edit4)).empty(); }, 20000)) {
+        Expect("side A's bookmaker after the click", TextOf(buttonA), "Bet365");
+        return;
+    }
+    Expect("side A's link as the panel resolved it", g_state.FirstLinkUrl, expectedSlip);
+    gui::ClickControl(buttonA);
+    const std::vector<std::string> start = browser.WaitForStart();
+    const std::string started = start.size() == 3 ? start[2] : "(" + std::to_string(start.size()) + " fields)";
+    if (started != expectedSlip) {
+        ++failures;
+        std::printf("MISMATCH the browser's argument: saw \"%s\", expected \"%s\"\n", started.c_str(),
+                    expectedSlip.c_str());
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     const Services services{Endpoints(GbkFromWide(argv[1])), {}, nullptr};
-    std::thread driver([] {
+    const bool betSlip = argc == 4 && std::wstring(argv[2]) == L"--bet-slip";
+    const std::string expectedSlip = betSlip ? testing_support::Utf8(argv[3]) : "";
+    // The stand-in browser, as if dropped on the window before it opened.
+    std::optional<testing_support::FakeBrowser> browser;
+    if (betSlip) {
+        browser.emplace(L"corvanta e2e browser");
+        if (!browser->copied()) {
+            std::printf("FAIL: the stand-in browser could not be copied\n");
+            return 1;
+        }
+        StoreBrowserPath(g_state, {browser->exe()});
+    }
+    std::thread driver([&] {
         HWND main = nullptr;
         if (!WaitFor([&] { return (main = FindOwnMainWindow()) != nullptr; }, 30000)) {
             ++failures;
             std::printf("MISMATCH: no main window\n");
             return;
         }
-        Drive(main);
+        if (betSlip) DriveBetSlip(main, expectedSlip, *browser);
+        else Drive(main);
         PostMessageW(main, WM_CLOSE, 0, 0);
     });
     const int status = RunProgram(GetModuleHandleW(nullptr), SW_SHOWNORMAL, services, g_state);

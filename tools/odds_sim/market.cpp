@@ -42,43 +42,21 @@ const char* const kPlayers[] = {
     "A. Moreau", "B. Lindqvist", "C. Okafor", "D. Varga", "E. Tanaka", "F. Costa", "G. Novak",
     "H. Reyes", "I. Petrov", "J. Walsh", "K. Sato", "L. Brandt", "M. Rossi", "N. Haddad"};
 
-// The six bookmakers of the program's filter first, under the keys the scanner maps to them.
+// The six bookmakers of the program's filter first, under the keys the scanner maps to them,
+// then two others and an exchange, whose back prices sit near the fair odds but pay less its
+// commission. Their links differ the way real feeds' do: all three levels, some, none, nulls.
+constexpr Presence G = Presence::Given, N = Presence::Null, A = Presence::Absent;
 const Bookmaker kBooks[] = {
-    {"bet365", "Bet365", 0.050, true, false},
-    {"dafabet", "Dafabet", 0.045, false, true},
-    {"188bet", "188BET", 0.048, false, false},
-    {"newbb", "Newbb", 0.055, true, false},
-    {"sbobet", "SBOBET", 0.040, false, true},
-    {"pinnacle", "Pinnacle", 0.025, true, false},
-    {"meridianbet", "Meridian Bet", 0.060, false, false},
-    {"harbourbet", "Harbour Bet", 0.052, false, false},
+    {"bet365", "Bet365", 0.050, false, "uk", G, G, G},
+    {"dafabet", "Dafabet", 0.045, true, "eu", A, A, A},
+    {"188bet", "188BET", 0.048, false, "uk", G, N, G},
+    {"newbb", "Newbb", 0.055, false, "uk", G, A, A},
+    {"sbobet", "SBOBET", 0.040, true, "eu", N, N, N},
+    {"pinnacle", "Pinnacle", 0.025, false, "eu", G, G, A},
+    {"meridianbet", "Meridian Bet", 0.060, false, "eu", A, G, G},
+    {"harbourbet", "Harbour Bet", 0.052, false, "uk", G, G, G},
+    {"betfair_ex_eu", "Betfair", 0.010, false, "eu", G, G, G, true},
 };
-
-std::string Iso(std::time_t t) {
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
-
-// Bookmakers quote two decimals, rounded in their own favour.
-double Quote(double probabilityWithMargin) {
-    const double price = 1.0 / probabilityWithMargin;
-    return std::max(1.01, std::floor(price * 100.0) / 100.0);
-}
-
-void AppendPrice(std::string& out, double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    out += buf;
-}
-
-void AppendPoint(std::string& out, double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    out += buf;
-}
 
 }  // namespace
 
@@ -91,7 +69,10 @@ Market::Market(SimOptions options, std::time_t now)
             char key[32], title[32];
             std::snprintf(key, sizeof key, "book%02d", b + 1);
             std::snprintf(title, sizeof title, "Book %02d", b + 1);
-            books_.push_back({key, title, 0.03 + 0.002 * (b % 15), b % 3 == 0, b % 4 == 0});
+            static const char* const regions[] = {"us", "au", "eu", "uk"};
+            const Presence links[] = {G, A, N};
+            books_.push_back({key, title, 0.03 + 0.002 * (b % 15), b % 4 == 0, regions[b % 4],
+                              links[b % 3], links[(b + 1) % 3], links[b % 3]});
         }
     }
     for (int i = 0; i < options_.events; ++i) events_.push_back(NewEvent(now));
@@ -186,85 +167,21 @@ std::vector<int> Market::BookmakersOf(int source) const {
     return books;
 }
 
-std::string Market::SourceJson(int source, std::time_t now) const {
-    if (silentTicks_[static_cast<size_t>(source)] > 0) return {};
-    const std::vector<int> books = BookmakersOf(source);
-    const std::string updated = Iso(now);
-    std::string out;
-    out.reserve(static_cast<size_t>(events_.size()) * books.size() * 600 + 64);
-    out += '[';
-    bool firstEvent = true;
-    for (const Event& e : events_) {
-        if (!firstEvent) out += ',';
-        firstEvent = false;
-        out += "{\"id\":\"" + e.id + "\",\"sport_key\":\"" + e.sportKey + "\",\"sport_title\":\"" +
-               e.sportTitle + "\",\"commence_time\":\"" + Iso(e.commence) + "\",\"home_team\":\"" +
-               e.home + "\",\"away_team\":\"" + e.away + "\",\"bookmakers\":[";
-        bool firstBook = true;
-        for (int b : books) {
-            const Bookmaker& book = books_[static_cast<size_t>(b)];
-            if (!firstBook) out += ',';
-            firstBook = false;
-            out += "{\"key\":\"" + book.key + "\",\"title\":\"" + book.title +
-                   "\",\"last_update\":\"" + updated + "\"";
-            if (book.giveLinks) {
-                out += ",\"link\":\"https://www." + book.key + ".example/event/" + e.id + "\"";
-            }
-            out += ",\"markets\":[";
-            bool firstMarket = true;
-            for (const Line& l : e.lines) {
-                if (!firstMarket) out += ',';
-                firstMarket = false;
-                const double m = 1 + book.margin;
-                // A bookmaker's own view sits a little off the market's, differently per line.
-                const double skew = 0.006 * std::sin(b * 7.1 + l.home * 40 + l.point);
-                double home = std::clamp(l.home + skew, 0.02, 0.98);
-                double homeP = home * m, awayP = (1 - home - l.draw) * m;
-                const size_t bi = static_cast<size_t>(b);
-                if (l.lagTicks[bi] > 0) {
-                    (l.lagSide[bi] == 0 ? homeP : awayP) /= 1 + l.lag[bi];
-                }
-                out += "{\"key\":\"" + l.market + "\"";
-                if (book.marketTimes) out += ",\"last_update\":\"" + updated + "\"";
-                out += ",\"outcomes\":[";
-                if (l.market == "totals") {
-                    out += "{\"name\":\"Over\",\"price\":";
-                    AppendPrice(out, Quote(homeP));
-                    out += ",\"point\":";
-                    AppendPoint(out, l.point);
-                    out += "},{\"name\":\"Under\",\"price\":";
-                    AppendPrice(out, Quote(awayP));
-                    out += ",\"point\":";
-                    AppendPoint(out, l.point);
-                    out += "}";
-                } else {
-                    out += "{\"name\":\"" + e.home + "\",\"price\":";
-                    AppendPrice(out, Quote(homeP));
-                    if (l.market == "spreads") {
-                        out += ",\"point\":";
-                        AppendPoint(out, l.point);
-                    }
-                    out += "},{\"name\":\"" + e.away + "\",\"price\":";
-                    AppendPrice(out, Quote(awayP));
-                    if (l.market == "spreads") {
-                        out += ",\"point\":";
-                        AppendPoint(out, l.point == 0 ? 0 : -l.point);
-                    }
-                    out += "}";
-                    if (l.threeWay) {
-                        out += ",{\"name\":\"Draw\",\"price\":";
-                        AppendPrice(out, Quote(l.draw * m));
-                        out += "}";
-                    }
-                }
-                out += "]}";
-            }
-            out += "]}";
-        }
-        out += "]}";
+std::vector<ListedSport> Market::ListedSports() {
+    std::vector<ListedSport> listed;
+    for (const Sport& sport : Sports()) {
+        const std::string key = sport.key;
+        const std::string group = key.starts_with("soccer") ? "Soccer"
+                                  : key.starts_with("basketball") ? "Basketball"
+                                  : key.starts_with("tennis") ? "Tennis"
+                                  : "Ice Hockey";
+        listed.push_back({key, group, sport.title, sport.title, true, false});
     }
-    out += ']';
-    return out;
+    listed.push_back({"soccer_fifa_world_cup_winner", "Soccer", "FIFA World Cup Winner",
+                      "FIFA World Cup Winner 2030", true, true});
+    listed.push_back({"cricket_test_match", "Cricket", "Test Matches", "International Test Cricket",
+                      false, false});
+    return listed;
 }
 
 }  // namespace odds_sim
