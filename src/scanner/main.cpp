@@ -23,6 +23,7 @@
 #include "provider_source.h"
 #include "pipeline.h"
 #include "snapshot_dir.h"
+#include "state_file.h"
 
 namespace {
 
@@ -109,6 +110,11 @@ int Run(const Options& options) {
     Scanner scanner(options.scan, &LogLine);
     std::optional<AliasesFile> aliases;
     if (!options.aliasesFile.empty()) aliases.emplace(options.aliasesFile, &LogLine);
+    std::optional<StateFile> state;
+    if (!options.stateDir.empty()) {
+        state.emplace(options.stateDir, &LogLine);
+        state->Restore(scanner, std::chrono::system_clock::now());
+    }
     std::optional<SnapshotDir> dir;
     if (!options.oddsDir.empty()) dir.emplace(options.oddsDir, &LogLine);
 
@@ -205,6 +211,7 @@ int Run(const Options& options) {
             server.Publish(result.texts, now);
             metrics.RecordScan(result.stats, now);
             LogLine(FormatStats(result.stats));
+            if (state) state->SaveSometimes(scanner, now);
             nextScan = Clock::now() + options.interval;
         }
         std::unique_lock lock(inbox.mutex);
@@ -214,6 +221,7 @@ int Run(const Options& options) {
 
     provider.reset();
     fetchers.clear();
+    if (state && status == 0) state->Save(scanner, std::chrono::system_clock::now());
     if (status != 0) {
         // Wake the signal thread so it can be joined.
         pthread_kill(signalWaiter.native_handle(), SIGTERM);

@@ -54,15 +54,22 @@ bool Better(const Opportunity& x, const Opportunity& y) {
     if (x.match != y.match) return x.match < y.match;
     if (x.market != y.market) return x.market < y.market;
     if (x.line != y.line) return x.line < y.line;
-    if (x.a.book != y.a.book) return x.a.book < y.a.book;
-    return x.b.book < y.b.book;
+    // Bookmaker ids follow the order the sources arrived in; their keys do not.
+    if (x.a.bookKey != y.a.bookKey) return x.a.bookKey < y.a.bookKey;
+    return x.b.bookKey < y.b.bookKey;
 }
 
 Side SideOf(const Item& it, bool sideA) {
     const Quote& q = *it.q;
     const std::uint32_t link = sideA ? q.linkA : q.linkB;
-    return {it.event, it.book, sideA ? it.a : it.b, sideA ? q.priceA : q.priceB, it.commission,
-            it.snapshot->links[link], sideA ? q.levelA : q.levelB};
+    return {it.event,
+            it.book,
+            it.snapshot->bookmakers[q.bookmaker].key,
+            sideA ? it.a : it.b,
+            sideA ? q.priceA : q.priceB,
+            it.commission,
+            it.snapshot->links[link],
+            sideA ? q.levelA : q.levelB};
 }
 
 // The pairs of one line: for each side-A price, best first, the side-B prices, best first, while

@@ -25,6 +25,7 @@ struct SourceInput {
 struct Side {
     const Event* event = nullptr;  // the event as this side's source gives it
     std::uint16_t book = 0;        // scanner-wide id
+    std::string_view bookKey;      // the provider's key, which orders ties the same in every scanner
     double price = 0;              // what the bettor is paid: net of commission, rounded down
     double quoted = 0;             // the price as the bookmaker gives it
     double commission = 0;         // percent

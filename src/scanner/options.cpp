@@ -40,6 +40,7 @@ const char kUsage[] =
     "                        normalisation nor an alias makes them equal (default 0.9)\n"
     "  --aliases FILE        team aliases, one `alias = canonical` or `name != name` a line;\n"
     "                        read again when it changes\n"
+    "  --state-dir DIR       keep dwell times and link names in DIR across restarts\n"
     "  --bind ADDRESS        address to listen on (default 127.0.0.1)\n"
     "  --port N              port to listen on (default 8080; 0 picks a free one)\n"
     "  --help                print this and exit\n"
@@ -125,7 +126,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             "--per-line", "--max-age", "--tz", "--bind", "--port",
             "--api", "--sports", "--regions", "--markets", "--bookmakers", "--credits-per-hour",
             "--quota-resets", "--min-interval", "--max-body", "--commission",
-            "--time-tolerance", "--name-threshold", "--aliases"};
+            "--time-tolerance", "--name-threshold", "--aliases", "--state-dir"};
         if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -164,6 +165,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             const auto v = ParseTzOffset(value);
             ok = v.has_value();
             if (ok) o.scan.tzOffsetMinutes = *v;
+        } else if (name == "--state-dir") {
+            o.stateDir = value;
+            ok = !o.stateDir.empty();
         } else if (name == "--commission") {
             const std::string_view text = value;
             const std::size_t eq = text.find('=');

@@ -15,6 +15,7 @@ namespace scanner {
 
 struct Options {
     std::string oddsDir;                      // --odds DIR
+    std::string stateDir;                     // --state-dir DIR: dwell times and link names kept there
     std::vector<std::string> fetchUrls;       // --fetch URL, repeatable, {KEY} not yet replaced
     std::chrono::milliseconds fetchInterval{10000};
     std::string apiBase;                      // --api BASE, without a trailing slash

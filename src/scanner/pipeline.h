@@ -102,6 +102,13 @@ public:
     // Scans every source's latest snapshot at `now` and renders the four texts.
     ScanResult Scan(TimePoint now);
 
+    // What a restart must not lose, as text: when each standing opportunity was first seen, and
+    // the link names still held.
+    std::string ExportState(TimePoint now) const;
+    // Takes back ExportState's text before the first scan. A text older than `maxAge`, or not
+    // whole, changes nothing: false, with the reason.
+    bool ImportState(std::string_view text, TimePoint now, std::chrono::seconds maxAge, std::string& why);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -9,10 +9,12 @@
 
 #include "scanner/aliases.h"
 #include "scanner/gbk.h"
+#include "scanner/link_names.h"
 #include "scanner/match_identity.h"
 #include "scanner/opportunities.h"
 #include "scanner/pipeline.h"
 #include "scanner/render.h"
+#include "scanner/state_text.h"
 #include "scanner/team_names.h"
 #include "scanner/timestamp.h"
 #include "scanner/vocabulary.h"
@@ -41,13 +43,6 @@ struct Bookmaker {
 struct Standing {
     Millis since = 0;
     std::uint64_t lastScan = 0;
-};
-
-struct LinkName {
-    std::uint64_t number = 0;
-    std::string name;
-    std::string address;
-    Millis lastInFeed = 0;
 };
 
 // Most matches joined by similar names listed on the status page at once.
@@ -97,6 +92,8 @@ std::string LineKey(double line) {
 }  // namespace
 
 struct Scanner::State {
+    State(ScanOptions o, Log l) : options(std::move(o)), log(l), links(std::move(l)) {}
+
     ScanOptions options;
     Log log;
     std::map<std::string, SourceState> sources;
@@ -105,8 +102,7 @@ struct Scanner::State {
     std::vector<Bookmaker> books;
     std::unordered_map<std::string, Standing> standings;
     std::uint64_t scans = 0;
-    std::unordered_map<std::string, LinkName> links;
-    std::uint64_t nextLink = 1;
+    LinkNames links;
     ScanFindings findings;
     std::vector<std::string> notices;
     NameBook names;
@@ -143,10 +139,8 @@ struct Scanner::State {
     }
 };
 
-Scanner::Scanner(ScanOptions options, Log log) : state_(std::make_unique<State>()) {
-    state_->options = options;
-    state_->log = std::move(log);
-}
+Scanner::Scanner(ScanOptions options, Log log)
+    : state_(std::make_unique<State>(std::move(options), std::move(log))) {}
 
 Scanner::~Scanner() = default;
 
@@ -169,6 +163,34 @@ void Scanner::RemoveSource(const std::string& name) { state_->sources.erase(name
 void Scanner::SetNotices(std::vector<std::string> lines) { state_->notices = std::move(lines); }
 
 void Scanner::SetAliases(Aliases aliases) { state_->aliases = std::move(aliases); }
+
+std::string Scanner::ExportState(TimePoint now) const {
+    const State& st = *state_;
+    SavedState saved;
+    saved.saved = ToMillis(now);
+    for (const auto& [key, s] : st.standings)
+        if (s.lastScan == st.scans) saved.dwell.emplace_back(key, s.since);
+    for (const auto& [key, held] : st.links.Held()) saved.names.emplace_back(key, held);
+    // In key order, so the same state is the same text.
+    std::sort(saved.dwell.begin(), saved.dwell.end());
+    std::sort(saved.names.begin(), saved.names.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    return StateText(saved);
+}
+
+bool Scanner::ImportState(std::string_view text, TimePoint now, std::chrono::seconds maxAge, std::string& why) {
+    std::optional<SavedState> saved = ParseStateText(text, why);
+    if (!saved) return false;
+    const Millis age = ToMillis(now) - saved->saved;
+    if (age > std::chrono::duration_cast<std::chrono::milliseconds>(maxAge).count() || age < -5000) {
+        why = "saved " + std::to_string(age / 1000) + " s ago, more than " + std::to_string(maxAge.count()) + " s";
+        return false;
+    }
+    State& st = *state_;
+    // Standing in the scan before the next one: if still there then, its dwell goes on.
+    for (auto& [key, since] : saved->dwell) st.standings[key] = Standing{since, st.scans};
+    for (auto& [key, held] : saved->names) st.links.Restore(key, std::move(held));
+    return true;
+}
 
 ScanResult Scanner::Scan(TimePoint now) {
     const auto started = std::chrono::steady_clock::now();
@@ -198,24 +220,35 @@ ScanResult Scanner::Scan(TimePoint now) {
     // A link name stands for what it opens: the bookmaker's page for the match, or, for a
     // market's or an outcome's link, that side of that line, so two bets at one bookmaker never
     // share a name (and so never open the same slip).
-    const auto linkFor = [&](const Opportunity& o, bool sideA) -> const std::string& {
+    const auto linkKey = [&](const Opportunity& o, bool sideA) {
         const Side& side = sideA ? o.a : o.b;
         std::string key = matchKey(o.match);
         key += '\x1E';
-        key += std::to_string(side.book);
+        key += st.books[side.book].name;
         if (side.linkLevel == LinkLevel::Market || side.linkLevel == LinkLevel::Outcome) {
             key += '\x1E';
-            key += std::to_string(static_cast<int>(o.market)) + '\x1E' + LineKey(o.line) + (sideA ? "\x1E" "A" : "\x1E" "B");
+            key += std::to_string(static_cast<int>(o.market)) + '\x1E' + LineKey(o.line);
+            key += sideA ? "\x1E" "A" : "\x1E" "B";
         }
-        LinkName& l = st.links[key];
-        const Bookmaker& b = st.books[side.book];
-        if (l.name.empty()) {
-            l.number = st.nextLink++;
-            l.name = b.letter + std::to_string(l.number);
+        return key;
+    };
+    std::vector<std::string> linkKeys;
+    linkKeys.reserve(2 * f.opportunities.size());
+    for (const Opportunity& o : f.opportunities) {
+        for (const bool sideA : {true, false}) {
+            linkKeys.push_back(linkKey(o, sideA));
+            st.links.Need(linkKeys.back(), st.books[(sideA ? o.a : o.b).book].letter);
         }
-        l.address = side.link.empty() ? b.homePage : LinkAddress(side.link);
-        l.lastInFeed = nowMs;
-        return l.name;
+    }
+    st.links.Assign();
+    const auto linkFor = [&](const Opportunity& o, bool sideA) -> std::string_view {
+        const std::size_t at = 2 * static_cast<std::size_t>(&o - f.opportunities.data()) + (sideA ? 0 : 1);
+        HeldName* l = st.links.Find(linkKeys[at]);
+        if (!l) return {};
+        const Side& side = sideA ? o.a : o.b;
+        l->address = side.link.empty() ? st.books[side.book].homePage : LinkAddress(side.link);
+        l->lastInFeed = nowMs;
+        return l->name;
     };
 
     std::vector<std::string> records;
@@ -227,9 +260,10 @@ ScanResult Scanner::Scan(TimePoint now) {
         std::string id = matchKey(o.match);
         id += '\x1E';
         id += std::to_string(static_cast<int>(o.market)) + '\x1E' + LineKey(o.line) + '\x1E' +
-              std::to_string(o.a.book) + '\x1E' + std::to_string(o.b.book);
-        Standing& s = st.standings[id];
-        if (s.lastScan == 0 || s.lastScan + 1 != scan) s.since = nowMs;  // new, or back after a gap
+              st.books[o.a.book].name + '\x1E' + st.books[o.b.book].name;
+        const auto [at, added] = st.standings.try_emplace(std::move(id));
+        Standing& s = at->second;
+        if (added || s.lastScan + 1 != scan) s.since = nowMs;  // new, or back after a gap
         s.lastScan = scan;
 
         RecordExtras x;
@@ -256,19 +290,11 @@ ScanResult Scanner::Scan(TimePoint now) {
     }
     st.identities.EndScan(nowMs);
     std::erase_if(st.standings, [&](const auto& kv) { return kv.second.lastScan != scan; });
-    std::erase_if(st.links, [&](const auto& kv) { return nowMs - kv.second.lastInFeed > LinkLinger; });
-
-    std::vector<const LinkName*> linkOrder;
-    linkOrder.reserve(st.links.size());
-    for (const auto& [key, l] : st.links) linkOrder.push_back(&l);
-    std::sort(linkOrder.begin(), linkOrder.end(), [](auto* x, auto* y) { return x->number < y->number; });
-    std::vector<LinkEntry> entries;
-    entries.reserve(linkOrder.size());
-    for (const LinkName* l : linkOrder) entries.push_back({l->name, l->address});
+    st.links.Expire(nowMs, LinkLinger);
 
     ScanResult result;
     result.texts.feed = FeedText(records);
-    result.texts.linkMap = LinkMapText(entries);
+    result.texts.linkMap = LinkMapText(st.links.Entries());
     result.texts.notes = Words().notes;
     result.stats.sources = static_cast<int>(st.sources.size());
     result.stats.events = static_cast<int>(f.matches.size());
