@@ -37,24 +37,6 @@ std::vector<std::string_view> SplitCommas(std::string_view s) {
     return parts;
 }
 
-// Everything but letters, digits, "-._~" and the commas of a list is escaped, so a sport key
-// or an option cannot change the shape of the request.
-std::string Escape(std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == ',') {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::chrono::seconds NextBackoff(std::chrono::seconds current) {
     return current.count() == 0 ? kFirstBackoff : std::min(current * 2, kLastBackoff);
 }
@@ -115,10 +97,26 @@ std::vector<std::string> ChooseSports(const std::vector<Sport>& sports,
     return chosen;
 }
 
+std::string EscapeQueryValue(std::string_view s, std::string_view alsoKeep) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || alsoKeep.find(ch) != std::string_view::npos) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::string OddsTarget(const PlanOptions& o, std::string_view sport) {
-    std::string t = "/v4/sports/" + Escape(sport) + "/odds?";
-    t += o.bookmakers.empty() ? "regions=" + Escape(o.regions) : "bookmakers=" + Escape(o.bookmakers);
-    t += "&markets=" + Escape(o.markets);
+    std::string t = "/v4/sports/" + EscapeQueryValue(sport) + "/odds?";
+    t += o.bookmakers.empty() ? "regions=" + EscapeQueryValue(o.regions, ",") : "bookmakers=" + EscapeQueryValue(o.bookmakers, ",");
+    t += "&markets=" + EscapeQueryValue(o.markets, ",");
     t += "&oddsFormat=decimal&dateFormat=iso&includeLinks=true";
     return t;
 }

@@ -42,6 +42,10 @@ std::optional<std::vector<Sport>> ParseSports(std::string_view json);
 std::vector<std::string> ChooseSports(const std::vector<Sport>& sports,
                                       const std::vector<std::string>& wanted);
 
+// A query value with everything but letters, digits, "-._~" and the bytes of `alsoKeep`
+// escaped, so a sport key, an option or the key cannot change the shape of the request.
+std::string EscapeQueryValue(std::string_view s, std::string_view alsoKeep = "");
+
 // "/v4/sports/{sport}/odds?...": the target of one sport's odds call, without the key.
 std::string OddsTarget(const PlanOptions& options, std::string_view sport);
 inline constexpr std::string_view kSportsTarget = "/v4/sports";

@@ -14,22 +14,6 @@ namespace {
 
 using Clock = std::chrono::system_clock;
 
-std::string EscapeQueryValue(std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::optional<long> HeaderNumber(const TransferResult& r, const std::string& name) {
     const auto it = r.headers.find(name);
     if (it == r.headers.end()) return std::nullopt;
