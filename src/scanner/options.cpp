@@ -215,7 +215,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             const std::string_view date = value;
             const auto v = date.size() == 10 ? ParseTimestamp(std::string(date) + "T00:00:00Z")
                                              : std::nullopt;
-            ok = v.has_value();
+            // Beyond the clock's range (the year 2262) a date could only overflow it.
+            ok = v.has_value() && *v < ToMillis(TimePoint::max());
             if (ok) o.provider.quotaResets = TimePoint(std::chrono::milliseconds(*v));
         } else if (name == "--min-interval") {
             const auto v = ParseSeconds(value, 1);

@@ -306,7 +306,8 @@ ScanResult Scanner::Scan(TimePoint now) {
     std::vector<SourceStatus> sources;
     std::vector<const std::string*> sourceNames;
     for (const auto& [name, s] : st.sources) {
-        const TimePoint newest{std::chrono::milliseconds(s.newestPrice)};
+        // A price stamped centuries ahead (a broken feed) must not overflow the clock's nanoseconds.
+        const TimePoint newest{std::chrono::milliseconds(std::min(s.newestPrice, ToMillis(TimePoint::max())))};
         sources.push_back({name, std::chrono::duration<double>(now - s.received).count(), s.snapshot->events.size(),
                            s.newestPrice > 0 ? std::chrono::duration<double>(now - newest).count() : -1});
         result.stats.freshness.push_back({name, newest});

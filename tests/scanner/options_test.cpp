@@ -103,6 +103,7 @@ TEST(ScannerOptions, RefusesWhatItCannotUse) {
         {"--api", "https://a", "--credits-per-hour", "0"},
         {"--api", "https://a", "--quota-resets", "2027-13-01"},
         {"--api", "https://a", "--quota-resets", "2027-1-1"},
+        {"--api", "https://a", "--quota-resets", "9999-01-01"},  // past the clock's range
         {"--api", "https://a", "--min-interval", "0.5"},
         {"--api", "https://a", "--max-body", "0"},
         {"--api", "https://a", "--regions", ""},
